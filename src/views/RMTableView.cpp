@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 RMTableView::RMTableView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -24,6 +25,61 @@ RMTableView::RMTableView(QWidget* parent) : QTableView(parent) {
     setShowGrid(false);
     setWordWrap(false);
     verticalHeader()->hide();
+}
+
+void RMTableView::setRowsEnabled(bool enabled) {
+    if (enabled == _bRowsEnabled)
+        return;
+    _bRowsEnabled = enabled;
+    setDragEnabled(enabled);
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    if (!enabled) {
+        _heldSelection = selection->selection();
+        _heldCurrent = selection->currentIndex();
+        selection->clear();
+        return;
+    }
+    selection->select(std::exchange(_heldSelection, {}), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(std::exchange(_heldCurrent, {}), QItemSelectionModel::NoUpdate);
+}
+
+// With the rows off, pointer events end here, taken and unanswered.
+void RMTableView::mousePressEvent(QMouseEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::mousePressEvent(event);
+}
+
+void RMTableView::mouseMoveEvent(QMouseEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::mouseMoveEvent(event);
+}
+
+void RMTableView::mouseReleaseEvent(QMouseEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::mouseReleaseEvent(event);
+}
+
+void RMTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::mouseDoubleClickEvent(event);
+}
+
+// The scroll area's own keys move the scroll bars, never the current row.
+void RMTableView::keyPressEvent(QKeyEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::keyPressEvent(event);
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+// The item view makes the first row current when it gets the focus; off, no row is.
+void RMTableView::focusInEvent(QFocusEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::focusInEvent(event);
+    else
+        QAbstractScrollArea::focusInEvent(event);
 }
 
 void RMTableView::draggingEntered() {
