@@ -509,11 +509,11 @@ TEST_F(FileInfoTab, FactsAreThoseTheOutputHolds) {
         Source source;
         int channels;
         const char* shown;
-        const char* facts = nullptr; // rate|bitrate|sample format|tag words; nullptr: unchecked
+        const char* facts; // rate|bitrate|sample format|tag words
     } cases[] = {
-        {"MP3", Probed, 6, "Stereo"},
-        {"FLAC", Probed, 6, "6 channels"},
-        {"AC3", Probed, 8, "6 channels"},
+        {"MP3", Probed, 6, "Stereo", "44.1kHz|320.0kbps|fltp|ID3 V2.4.0"},
+        {"FLAC", Probed, 6, "6 channels", "44.1kHz|Unknow|s32|VORBIS Comment"},
+        {"AC3", Probed, 8, "6 channels", "44.1kHz|640.0kbps|fltp|Unknow Unknow"},
         {"MP3", HiResStereo, 2, "Stereo", "48.0kHz|320.0kbps|s32|ID3 V2.4.0"},
         {"MP3", Surround, 6, "Stereo", "48.0kHz|320.0kbps|s32|ID3 V2.4.0"},
         {"AAC", HiResStereo, 2, "Stereo", "96.0kHz|320.0kbps|s32| Unknow"},
@@ -554,13 +554,12 @@ TEST_F(FileInfoTab, FactsAreThoseTheOutputHolds) {
         view.setOutputFormat(shippedCatalogue().getFormatWithName(QLatin1String(c.format)));
         view.update();
         EXPECT_EQ(text("_tfInfoChannels"), QLatin1String(c.shown)) << c.format << c.source;
-        if (c.facts)
-            EXPECT_EQ(QStringList({text("_tfInfoSampleRate"), text("_tfInfoBitRate"),
-                                   text("_tfInfoSampleRateSize"),
-                                   text("_tfInfoTagFmt") + u' ' + text("_tfInfoId3Tag")})
-                          .join(u'|'),
-                      QLatin1String(c.facts))
-                << c.format << c.source;
+        EXPECT_EQ(QStringList({text("_tfInfoSampleRate"), text("_tfInfoBitRate"),
+                               text("_tfInfoSampleRateSize"),
+                               text("_tfInfoTagFmt") + u' ' + text("_tfInfoId3Tag")})
+                      .join(u'|'),
+                  QLatin1String(c.facts))
+            << c.format << c.source;
     }
 }
 
