@@ -41,8 +41,12 @@ void RMTableView::setRowsEnabled(bool enabled) {
         selection->clear();
         return;
     }
+    // Where the user scrolled to stays in view.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
     selection->select(std::exchange(_heldSelection, {}), QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(std::exchange(_heldCurrent, {}), QItemSelectionModel::NoUpdate);
+    setAutoScroll(autoScroll);
 }
 
 // With the rows off, pointer events end here, taken and unanswered.
