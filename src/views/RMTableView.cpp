@@ -49,25 +49,17 @@ void RMTableView::setRowsEnabled(bool enabled) {
     setAutoScroll(autoScroll);
 }
 
-// With the rows off, pointer events end here, taken and unanswered.
-void RMTableView::mousePressEvent(QMouseEvent* event) {
-    if (_bRowsEnabled)
-        QTableView::mousePressEvent(event);
-}
-
-void RMTableView::mouseMoveEvent(QMouseEvent* event) {
-    if (_bRowsEnabled)
-        QTableView::mouseMoveEvent(event);
-}
-
-void RMTableView::mouseReleaseEvent(QMouseEvent* event) {
-    if (_bRowsEnabled)
-        QTableView::mouseReleaseEvent(event);
-}
-
-void RMTableView::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (_bRowsEnabled)
-        QTableView::mouseDoubleClickEvent(event);
+// With the rows off, presses, moves and releases on them end here, taken and unanswered.
+bool RMTableView::viewportEvent(QEvent* event) {
+    switch (_bRowsEnabled ? QEvent::None : event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return true;
+    default:
+        return QTableView::viewportEvent(event);
+    }
 }
 
 // The scroll area's own keys move the scroll bars, never the current row.
