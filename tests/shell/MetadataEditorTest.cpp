@@ -504,13 +504,8 @@ TEST_F(FileInfoTab, TextsOfSourceAndOutput) {
 // written outputs (ffprobe; PCM: its bitrate) and their argument vectors (-b:a).
 TEST_F(FileInfoTab, FactsAreThoseTheOutputHolds) {
     enum Source { Probed, HiResStereo, Surround }; // 96 kHz 24-bit; 48 kHz, no bitrate stated
-    struct Case {
-        const char* format;
-        Source source;
-        int channels;
-        const char* shown;
-        const char* facts; // rate|bitrate|sample format|tag words
-    } cases[] = {
+    // Format, source, its channels, channels shown, rate|bitrate|sample format|tag words.
+    const std::tuple<const char*, Source, int, const char*, const char*> cases[] = {
         {"MP3", Probed, 6, "Stereo", "44.1kHz|320.0kbps|fltp|ID3 V2.4.0"},
         {"FLAC", Probed, 6, "6 channels", "44.1kHz|Unknow|s32|VORBIS Comment"},
         {"AC3", Probed, 8, "6 channels", "44.1kHz|640.0kbps|fltp|Unknow Unknow"},
@@ -541,25 +536,25 @@ TEST_F(FileInfoTab, FactsAreThoseTheOutputHolds) {
         {"CAF", HiResStereo, 2, "Stereo", "96.0kHz|Unknow|s32p|Unknow Unknow"},
         {"CAF", Surround, 6, "6 channels", "48.0kHz|Unknow|s32p|Unknow Unknow"},
     };
-    for (const Case& c : cases) {
+    for (const auto& [format, source, channels, shown, facts] : cases) {
         auto row = probedRow(key("/m/a.wav"), MTEFileTypeOther, QString());
         LSMedia& m = *row->mediaInfo;
-        m.iChanels = c.channels;
-        if (c.source != Probed) {
-            m.dSamplerate = c.source == HiResStereo ? 96000.0 : 48000.0;
-            m.dABitrate = c.source == HiResStereo ? 4608000.0 : 0.0; // a FLAC file states none
+        m.iChanels = channels;
+        if (source != Probed) {
+            m.dSamplerate = source == HiResStereo ? 96000.0 : 48000.0;
+            m.dABitrate = source == HiResStereo ? 4608000.0 : 0.0; // a FLAC file states none
             m.strASampleSize = key("s32");
         }
         view.setMusicInfo(row);
-        view.setOutputFormat(shippedCatalogue().getFormatWithName(QLatin1String(c.format)));
+        view.setOutputFormat(shippedCatalogue().getFormatWithName(QLatin1String(format)));
         view.update();
-        EXPECT_EQ(text("_tfInfoChannels"), QLatin1String(c.shown)) << c.format << c.source;
+        EXPECT_EQ(text("_tfInfoChannels"), QLatin1String(shown)) << format << source;
         EXPECT_EQ(QStringList({text("_tfInfoSampleRate"), text("_tfInfoBitRate"),
                                text("_tfInfoSampleRateSize"),
                                text("_tfInfoTagFmt") + u' ' + text("_tfInfoId3Tag")})
                       .join(u'|'),
-                  QLatin1String(c.facts))
-            << c.format << c.source;
+                  QLatin1String(facts))
+            << format << source;
     }
 }
 
