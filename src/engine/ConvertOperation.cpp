@@ -138,6 +138,13 @@ bool ConvertOperation::trimIsNarrowerThanFile(const LSMediaFields& m) {
 QStringList ConvertOperation::argumentVector(const LSMediaFields& m, const QString& toolPath,
                                              const QString& outputPath,
                                              const QStringList& tagArguments) {
+    return argumentVector(m, QVEncoderLimits::outputFor(m), toolPath, outputPath, tagArguments);
+}
+
+QStringList ConvertOperation::argumentVector(const LSMediaFields& m,
+                                             const QVEncoderLimits::Output& output,
+                                             const QString& toolPath, const QString& outputPath,
+                                             const QStringList& tagArguments) {
     QStringList args{toolPath, QStringLiteral("-i"), fileArgument(m.strMediaFilePath_)};
     // The probed length of a file is an estimate (a VBR MP3 without a Xing header is read
     // short), so a conversion of the whole file is never cut to it.
@@ -148,9 +155,7 @@ QStringList ConvertOperation::argumentVector(const LSMediaFields& m, const QStri
     args << QStringLiteral("-vn");
     if (!m.vOACodecName.isEmpty())
         args << QStringLiteral("-acodec") << m.vOACodecName;
-    const double sampleRate = QVEncoderLimits::sampleRateFor(m.vOACodecName, m.dAOSamplerate);
-    const QVEncoderLimits::Output output = QVEncoderLimits::outputFor(m);
-    args << QStringLiteral("-ar") << argumentNumber(sampleRate, 2) << QStringLiteral("-b:a")
+    args << QStringLiteral("-ar") << argumentNumber(output.sampleRate, 2) << QStringLiteral("-b:a")
          << argumentNumber(output.bitrate, 2) + u'k' << channelArguments(output);
     // ffmpeg copies the source's metadata; an empty value drops an entry from that copy,
     // whether tags are copied afterwards or not.
@@ -210,9 +215,10 @@ void ConvertOperation::runConversion() {
         removeOwnedOutput();
         return;
     }
-    logOutputChanges();
-    if (const QString refusal = QVEncoderLimits::outputFor(_fields).refusal; !refusal.isEmpty()) {
-        logFailure(refusal);
+    const QVEncoderLimits::Output output = QVEncoderLimits::outputFor(_fields);
+    logOutputChanges(output);
+    if (!output.refusal.isEmpty()) {
+        logFailure(output.refusal);
         finishWith(LSConvertStateFailed);
         removeOwnedOutput();
         return;
@@ -223,7 +229,7 @@ void ConvertOperation::runConversion() {
             ? MTETagCopy::ffmpegArguments(_dicToMetadata, _sourceFileType, outputPath,
                                           _sourceTags.get())
             : MTETagCopy::overlongValueArguments(outputPath, _sourceTags.get());
-    runChild(argumentVector(_fields, tool, outputPath, tagArguments));
+    runChild(argumentVector(_fields, output, tool, outputPath, tagArguments));
 
     int state = _iExitCode.load() == 0 ? LSConvertStateSucceeded : LSConvertStateFailed;
     state = finishWith(state);
@@ -558,8 +564,8 @@ QVariantMap ConvertOperation::convertMetadataFromTypeToType(const QVariantMap& t
     return MTETagCopy::convertMetadataFromTypeToType(tags, fromType, toType);
 }
 
-void ConvertOperation::logOutputChanges() const {
-    for (const QString& note : QVEncoderLimits::outputFor(_fields).notes)
+void ConvertOperation::logOutputChanges(const QVEncoderLimits::Output& output) const {
+    for (const QString& note : output.notes)
         qInfo().noquote()
             << QStringLiteral("Converting \"%1\": %2").arg(_fields.strMediaFilePath_, note);
 }

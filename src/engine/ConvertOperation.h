@@ -2,6 +2,7 @@
 
 #include "engine/FFMpegProgressParser.h"
 #include "engine/LSMedia.h"
+#include "engine/QVEncoderLimits.h"
 #include "engine/TaskWrapperController.h"
 #include "platform/Operation.h"
 #include "tags/MTETagWriteResult.h"
@@ -86,10 +87,15 @@ public:
                                                      int toType);
 
     // The child's argument vector for one media description; element 0 is the tool.
-    // Sample rate, speakers and bitrate are brought within what the encoder takes; the tag
-    // arguments (MTETagCopy::ffmpegArguments) go just before the output.
+    // Sample rate, speakers and bitrate are what the encoder writes of them (output, by
+    // default QVEncoderLimits::outputFor(media)); the tag arguments
+    // (MTETagCopy::ffmpegArguments) go just before the output.
     static QStringList argumentVector(const LSMediaFields& media, const QString& toolPath,
                                       const QString& outputPath,
+                                      const QStringList& tagArguments = {});
+    static QStringList argumentVector(const LSMediaFields& media,
+                                      const QVEncoderLimits::Output& output,
+                                      const QString& toolPath, const QString& outputPath,
                                       const QStringList& tagArguments = {});
     // The media's trim leaves out part of the file: it starts after the file's start or
     // ends before its probed end.
@@ -110,8 +116,8 @@ private:
     double progressLength() const;
     void applyCommands();
     void postToDelegate(std::function<void(ConvertOperationDelegate*, ConvertOperation*)> call);
-    // Where the output's speakers or bitrate differ from the wanted ones.
-    void logOutputChanges() const;
+    // Where the output's rate, speakers or bitrate differ from the wanted ones.
+    void logOutputChanges(const QVEncoderLimits::Output& output) const;
     void logFailure(const QString& reason) const;
 
     // Taken when the job is made.

@@ -6,7 +6,9 @@
 #include <QHash>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include <algorithm>
@@ -240,6 +242,58 @@ void raiseBitrate(QVEncoderLimits::Output& output, const QString& encoder, doubl
                         .arg(wanted);
 }
 
+void placeRate(QVEncoderLimits::Output& output, const QString& encoder, double wanted) {
+    output.sampleRate = QVEncoderLimits::sampleRateFor(encoder, wanted);
+    if (wanted > 0.0 && output.sampleRate != wanted)
+        output.notes << QStringLiteral("%1 cannot write %2 Hz; written at %3 Hz")
+                            .arg(encoder)
+                            .arg(wanted)
+                            .arg(output.sampleRate);
+}
+
+// The encoder's sample format nearest the source's: the same one, planar or packed alike;
+// else the narrowest that is at least as wide, so no detail is lost; else the widest.
+AVSampleFormat nearestSampleFormat(const AVCodec& codec, const QString& source) {
+    const AVSampleFormat from = av_get_sample_fmt(source.toLatin1().constData());
+    const int width = from == AV_SAMPLE_FMT_NONE ? 0 : av_get_bytes_per_sample(from);
+    const auto better = [width](AVSampleFormat a, AVSampleFormat b) {
+        const int wa = av_get_bytes_per_sample(a);
+        const int wb = av_get_bytes_per_sample(b);
+        if ((wa >= width) != (wb >= width))
+            return wa >= width;
+        return wa >= width ? wa < wb : wa > wb;
+    };
+    AVSampleFormat best = AV_SAMPLE_FMT_NONE;
+    for (const AVSampleFormat* format = codec.sample_fmts; format && *format != AV_SAMPLE_FMT_NONE;
+         ++format) {
+        if (from != AV_SAMPLE_FMT_NONE &&
+            av_get_packed_sample_fmt(*format) == av_get_packed_sample_fmt(from))
+            return *format;
+        if (best == AV_SAMPLE_FMT_NONE || better(*format, best))
+            best = *format;
+    }
+    return best;
+}
+
+// What the file keeps of its samples: PCM their format at a fixed bitrate, a lossless
+// encoder their format at a bitrate that follows the audio; a lossy one no format, at the
+// bitrate it is given.
+void describeFile(QVEncoderLimits::Output& output, const QString& encoder,
+                  const QString& sourceFormat) {
+    output.fileBitrate = output.bitrate;
+    const AVCodec* codec =
+        encoder.isEmpty() ? nullptr : avcodec_find_encoder_by_name(encoder.toLatin1().constData());
+    const AVCodecDescriptor* descriptor = codec ? avcodec_descriptor_get(codec->id) : nullptr;
+    if (!descriptor || !(descriptor->props & AV_CODEC_PROP_LOSSLESS) ||
+        (descriptor->props & AV_CODEC_PROP_LOSSY))
+        return;
+    if (const AVSampleFormat format = nearestSampleFormat(*codec, sourceFormat);
+        format != AV_SAMPLE_FMT_NONE)
+        output.sampleFormat = QString::fromLatin1(av_get_sample_fmt_name(format));
+    const int bits = av_get_bits_per_sample(codec->id);
+    output.fileBitrate = bits > 0 ? output.sampleRate * output.channels * bits / 1000.0 : 0.0;
+}
+
 } // namespace
 
 QList<int> QVEncoderLimits::sampleRates(const QString& encoder) {
@@ -280,7 +334,11 @@ int QVEncoderLimits::channelsFor(const QString& encoder, int wanted) {
 }
 
 QVEncoderLimits::Output QVEncoderLimits::outputFor(const LSMediaFields& m) {
-    return outputFor(m.vOACodecName, m.iAOChanels, m.iChannelLayout, m.iChanels, m.dAOBitrate);
+    Output output =
+        outputFor(m.vOACodecName, m.iAOChanels, m.iChannelLayout, m.iChanels, m.dAOBitrate);
+    placeRate(output, m.vOACodecName, m.dAOSamplerate);
+    describeFile(output, m.vOACodecName, m.strASampleSize);
+    return output;
 }
 
 QVEncoderLimits::Output QVEncoderLimits::outputFor(const QString& encoder, int wantedChannels,

@@ -28,8 +28,16 @@ public:
         // The ffmpeg audio filter that puts the source's channels on the written speakers;
         // empty when ffmpeg's own conversion by count is meant (mono and stereo sources).
         QString filter;
-        double bitrate = 0.0; // kbit/s
-        // What differs from the wanted speakers or bitrate, for the log.
+        double bitrate = 0.0;    // kbit/s, as the encoder is given it
+        double sampleRate = 0.0; // Hz
+        // The audio's bitrate in kbit/s as the file holds it: the one the encoder is given
+        // for a lossy encoder, the PCM rate for PCM; 0 for a lossless encoder, whose rate
+        // follows the audio.
+        double fileBitrate = 0.0;
+        // The sample format the file keeps (FFmpeg's name) where it keeps one, PCM and
+        // lossless outputs; empty for a lossy one, which each decoder reads in its own.
+        QString sampleFormat;
+        // What differs from the wanted rate, speakers or bitrate, for the log.
         QStringList notes;
         // Why the source cannot be written at all; empty when it can.
         QString refusal;
@@ -61,7 +69,7 @@ public:
     // needs for the channels.
     static Output outputFor(const QString& encoder, int wantedChannels, quint64 sourceLayout,
                             int sourceChannels, double wantedBitrate);
-    // What a job of these values writes: the one answer the command line and the information
-    // shown before a conversion both take.
+    // What a job of these values writes: the one answer the command line, the job's log and
+    // the information shown before a conversion all take. The rate is sampleRateFor's.
     static Output outputFor(const LSMediaFields& m);
 };

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "shell/QVConvertRun.h"
 #include "shell/QVFileListModel.h"
+#include "tags/MTEAudioCreator.h"
 #include "tags/MTEAudioFile.h"
 #include "tags/MTETagText.h"
 #include "util/GlobalFun.h"
@@ -29,6 +30,10 @@ QString unknown() {
 
 QString orUnknown(const QString& text) {
     return text.isNull() ? unknown() : text;
+}
+
+QString kbpsText(double kbps) {
+    return NumberText::fromDouble(kbps, 1) + QStringLiteral("kbps");
 }
 
 QString channelsText(int count) {
@@ -184,22 +189,17 @@ void QVFileInfoViewController::showSourceOrOutputFacts() {
     const LSMediaFields source = _musicInfo->mediaInfo
                                      ? static_cast<const LSMediaFields&>(*_musicInfo->mediaInfo)
                                      : LSMediaFields();
-    LSMediaFields output = source;
+    LSMediaFields asked = source;
     if (_outputFormat)
-        QVConvertRun::applyFormatSetting(output, *_outputFormat);
+        QVConvertRun::applyFormatSetting(asked, *_outputFormat);
     const QString outputTitle = _outputFormat ? _outputFormat->fmtName : _musicInfo->strMusicType;
     const bool original = _isShowOriginalInfo;
-
-    // The source's bitrate is in bit/s; the output's is already in kbit/s.
-    const double kbps = original ? source.dABitrate / 1000.0 : output.dAOBitrate;
-    _tfInfoBitRate->setText(NumberText::fromDouble(kbps, 1) + QStringLiteral("kbps"));
-    // What the conversion writes, as its command line is built, not the count asked for.
-    _tfInfoChannels->setText(
-        channelsText(original ? source.iChanels : QVEncoderLimits::outputFor(output).channels));
+    if (original)
+        showAudioFacts(kbpsText(source.dABitrate / 1000.0), source.iChanels, source.dSamplerate,
+                       orUnknown(source.strASampleSize));
+    else
+        showWrittenAudioFacts(asked, orUnknown(source.strASampleSize));
     _tfInfoChannelsMod->setText(QString::number(source.iChanels));
-    const double hertz = original ? source.dSamplerate : output.dAOSamplerate;
-    _tfInfoSampleRate->setText(NumberText::fromDouble(hertz / 1000.0, 1) + QStringLiteral("kHz"));
-    _tfInfoSampleRateSize->setText(orUnknown(source.strASampleSize));
     _tfInfoDateMdf->setText(orUnknown(source.strLastModified));
     _tfInfoFileSize->setText(NumberText::fromDouble(source.dFileSize / 1048576.0, 1) +
                              QStringLiteral("M"));
@@ -221,14 +221,35 @@ void QVFileInfoViewController::showSourceOrOutputFacts() {
         video ? QStringLiteral("video file") : QStringLiteral("audio file")));
 }
 
+// What the conversion writes, as its command line is built: the rate and speakers the
+// encoder takes, the bitrate it is given (PCM: the rate written; none for a lossless
+// encoder, whose rate follows the audio), and the sample format the file keeps. A lossy
+// file keeps none, so there the source's, which the encoder reads, stays.
+void QVFileInfoViewController::showWrittenAudioFacts(const LSMediaFields& asked,
+                                                     const QString& sourceSampleFormat) {
+    const QVEncoderLimits::Output written = QVEncoderLimits::outputFor(asked);
+    showAudioFacts(written.fileBitrate > 0.0 ? kbpsText(written.fileBitrate) : unknown(),
+                   written.channels, written.sampleRate,
+                   written.sampleFormat.isEmpty() ? sourceSampleFormat : written.sampleFormat);
+}
+
+void QVFileInfoViewController::showAudioFacts(const QString& bitrate, int channels, double hertz,
+                                              const QString& sampleFormat) {
+    _tfInfoBitRate->setText(bitrate);
+    _tfInfoChannels->setText(channelsText(channels));
+    _tfInfoSampleRate->setText(NumberText::fromDouble(hertz / 1000.0, 1) + QStringLiteral("kHz"));
+    _tfInfoSampleRateSize->setText(sampleFormat);
+}
+
+// The words of the tag version text: the source's as its handler read it, or the output's as
+// the tag layer reads such a file back once its tags are written.
 void QVFileInfoViewController::showTagFamily() {
-    if (!_isShowOriginalInfo) {
-        _tfInfoTagFmt->setText(QStringLiteral("id3"));
-        _tfInfoId3Tag->setText(QStringLiteral("v2"));
-        return;
-    }
     const MTEAudioFile* handler = _musicInfo->metHandler.get();
-    const QString version = handler ? handler->strTagVersion : QString();
+    QString version;
+    if (_isShowOriginalInfo)
+        version = handler ? handler->strTagVersion : QString();
+    else if (_outputFormat)
+        version = MTEAudioCreator::tagVersionOfWrittenFile(u'.' + _outputFormat->outputExtName);
     if (version.isNull()) {
         _tfInfoTagFmt->setText(unknown());
         _tfInfoId3Tag->setText(unknown());

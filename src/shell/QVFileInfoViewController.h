@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LSMedia.h"
 #include "engine/QVFormatSetting.h"
 
 #include <QVariantMap>
@@ -49,6 +50,9 @@ private:
     QString tagText(const char* logicalName) const;
     QString titleText() const;
     void showSourceOrOutputFacts();
+    void showWrittenAudioFacts(const LSMediaFields& asked, const QString& sourceSampleFormat);
+    void showAudioFacts(const QString& bitrate, int channels, double hertz,
+                        const QString& sampleFormat);
     void showTagFamily();
 
     std::shared_ptr<QVMusicInfo> _musicInfo;

@@ -760,7 +760,7 @@ void QVMainAppController::startConvertOperation() {
     _model.setConverting(true);
     _model.reloadData();
     _popFmts->setEnabled(false);
-    _tableView->setEnabled(false);
+    _tableView->setRowsEnabled(false);
     _piCvtProgress->setValue(0);
     // The total progress takes the summary line's place while the run lasts.
     _tfTips->hide();
@@ -773,7 +773,7 @@ void QVMainAppController::setConvertOperationFinshed() {
     _btnStart->setText(QStringLiteral("Start"));
     _model.setConverting(false);
     _model.reloadData();
-    _tableView->setEnabled(true);
+    _tableView->setRowsEnabled(true);
     _piCvtProgress->setValue(0);
     _piCvtProgress->hide();
     _tfTips->show();

@@ -109,6 +109,27 @@ std::shared_ptr<MTEAudioFile> MTEAudioCreator::makeHandlerOfType(int fileType) {
     }
 }
 
+QString MTEAudioCreator::tagVersionOfWrittenFile(const QString& path) {
+    switch (containerOfPath(path)) {
+    case MTEContainer::Mp3:
+    case MTEContainer::Mp2:
+    case MTEContainer::Wav:
+    case MTEContainer::Aiff:
+        return QStringLiteral("ID3 V2.4.0"); // saved as ID3v2.4
+    case MTEContainer::Flac:
+    case MTEContainer::OggVorbis:
+    case MTEContainer::OggOpus:
+        return QStringLiteral("Vorbis Comment");
+    case MTEContainer::Asf:
+        return QStringLiteral("ASF Attributes");
+    case MTEContainer::Mp4:
+        return QStringLiteral("");
+    case MTEContainer::None:
+        break;
+    }
+    return {};
+}
+
 std::shared_ptr<MTEAudioFile> MTEAudioCreator::creatFileWithPathShouldDump(
     const QString& path, bool shouldDump, const QString& probedCodec,
     const std::optional<MTEFfmpegMetadata::Entries>& probedTags) const {

@@ -38,4 +38,7 @@ public:
     static int fileTypeOfContainer(MTEContainer container);
     // An empty handler of the class that serves the family.
     static std::shared_ptr<MTEAudioFile> makeHandlerOfType(int fileType);
+    // The tag version text (MTEAudioFile::strTagVersion) a handler reads from a file of this
+    // name once the tag copy has written tags into it; null for a file that takes none.
+    static QString tagVersionOfWrittenFile(const QString& path);
 };

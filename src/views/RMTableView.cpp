@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 RMTableView::RMTableView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -24,6 +25,57 @@ RMTableView::RMTableView(QWidget* parent) : QTableView(parent) {
     setShowGrid(false);
     setWordWrap(false);
     verticalHeader()->hide();
+}
+
+void RMTableView::setRowsEnabled(bool enabled) {
+    if (enabled == _bRowsEnabled)
+        return;
+    _bRowsEnabled = enabled;
+    setDragEnabled(enabled);
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    if (!enabled) {
+        _heldSelection = selection->selection();
+        _heldCurrent = selection->currentIndex();
+        selection->clear();
+        return;
+    }
+    // Where the user scrolled to stays in view.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    selection->select(std::exchange(_heldSelection, {}), QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(std::exchange(_heldCurrent, {}), QItemSelectionModel::NoUpdate);
+    setAutoScroll(autoScroll);
+}
+
+// With the rows off, presses, moves and releases on them end here, taken and unanswered.
+bool RMTableView::viewportEvent(QEvent* event) {
+    switch (_bRowsEnabled ? QEvent::None : event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return true;
+    default:
+        return QTableView::viewportEvent(event);
+    }
+}
+
+// The scroll area's own keys move the scroll bars, never the current row.
+void RMTableView::keyPressEvent(QKeyEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::keyPressEvent(event);
+    else
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+// The item view makes the first row current when it gets the focus; off, no row is.
+void RMTableView::focusInEvent(QFocusEvent* event) {
+    if (_bRowsEnabled)
+        QTableView::focusInEvent(event);
+    else
+        QAbstractScrollArea::focusInEvent(event);
 }
 
 void RMTableView::draggingEntered() {

@@ -2,6 +2,8 @@
 
 #include "views/RMTableViewDataSource.h"
 
+#include <QItemSelection>
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 // The file table. Rows dragged out of it and released elsewhere are deleted through the
@@ -21,6 +23,12 @@ public:
 
     RMTableViewDataSource* dataSource() const { return _dataSource; }
     void setDataSource(RMTableViewDataSource* dataSource) { _dataSource = dataSource; }
+
+    // With the rows off (during a run) they take no click, double click, key, drag or drop,
+    // and the selection is neither shown nor changed by the user; it comes back when they are
+    // on again. The list still scrolls by wheel, arrow and page keys, and scroll bars.
+    void setRowsEnabled(bool enabled);
+    bool rowsEnabled() const { return _bRowsEnabled; }
 
     int dragDirction() const { return _dragDirction; }
     // Whether deleting dragged-out rows shows a puff where they were released (on).
@@ -51,6 +59,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QList<int> selectedRowIndexes() const;
@@ -61,4 +72,8 @@ private:
     int _dragDirction = DragNone;
     bool _bDraggingOwnRows = false;
     bool _bShowsPoof = true;
+    bool _bRowsEnabled = true;
+    // The selection and current row while the rows are off.
+    QItemSelection _heldSelection;
+    QPersistentModelIndex _heldCurrent;
 };

@@ -370,6 +370,11 @@ TEST_F(CatalogueEncode, ChannelChoicesAndTopPresetRatesFromEverySource) {
                 Conversion run = makeRun(format, source, format.arySampleRate.first(),
                                          format.aryBiteRate.first(), channels);
                 run.sampleRate = topPresetRates.value(format.fmtName).at(s);
+                const LSMediaFields m = resolve(format, source, format.arySampleRate.first(),
+                                                format.aryBiteRate.first(), channels);
+                const QString rateNote = QStringLiteral("written at %1 Hz").arg(run.sampleRate);
+                EXPECT_EQ(QVEncoderLimits::outputFor(m).notes.join(u'|').contains(rateNote),
+                          run.sampleRate != m.dAOSamplerate);
                 if (channels == QLatin1String(kUseSource))
                     run.channels =
                         std::min(source.channels, QVEncoderLimits::maxChannels(format.decodecName));

@@ -5,12 +5,15 @@
 
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -245,6 +248,44 @@ TEST_F(ControllerFixture, ProgressCellsShowTheRowsProgressOnlyDuringARun) {
     controller->tableViewWillDisplayCellForTableColumnRow(controller->tableView(), cell,
                                                           QVFileListModel::ColumnProgress, 5);
     EXPECT_EQ(cell.progress(), nullptr);
+}
+
+// During a run the list scrolls by wheel, keys and scroll bar, while its rows take no click,
+// double click or key; the selection, hidden meanwhile, is back once the run ends.
+TEST_F(ControllerFixture, DuringARunTheListScrollsWhileItsRowsTakeNothing) {
+    const std::function<void(RMTableView&)> cases[] = {
+        [](RMTableView& t) { // the wheel
+            QWheelEvent wheel({20, 20}, t.viewport()->mapToGlobal(QPointF(20, 20)), {}, {0, -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(t.viewport(), &wheel);
+        },
+        [](RMTableView& t) { // a click on a row, then arrow keys
+            QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, {100, 60});
+            QTest::keyClick(&t, Qt::Key_Down);
+            QTest::keyClick(&t, Qt::Key_Down);
+        },
+        [](RMTableView& t) { // a double click on a row, then the scroll bar below its handle
+            QTest::mouseDClick(t.viewport(), Qt::LeftButton, {}, {100, 40});
+            QScrollBar* bar = t.verticalScrollBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, {bar->width() / 2, bar->height() - 30});
+        },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        controller = std::make_unique<QVMainAppController>(shippedCatalogue(), prompts);
+        addRows(40);
+        controller->window()->resize(760, 420);
+        controller->showWindow();
+        RMTableView& table = *controller->tableView();
+        controller->selectRows({3});
+        controller->startConvertOperation();
+        cases[i](table);
+        EXPECT_GT(table.verticalScrollBar()->value(), 0) << "case " << i;
+        EXPECT_TRUE(controller->selectedRows().empty() && !table.currentIndex().isValid() &&
+                    !controller->metadataEditor())
+            << "nothing selected or opened, case " << i;
+        controller->setConvertOperationFinshed();
+        EXPECT_EQ(controller->selectedRows(), std::vector<int>{3}) << "case " << i;
+    }
 }
 
 TEST_F(ControllerFixture, RemoveWithoutSelectionBeeps) {

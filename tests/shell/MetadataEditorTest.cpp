@@ -477,10 +477,10 @@ TEST_F(FileInfoTab, TextsOfSourceAndOutput) {
         {"_tfInfoSampleRateSize", "fltp", "fltp", "fltp"},
         {"_tfInfoLength", " 1:2:05", " 1:2:05", " 1:2:05"},
         {"_tfInfoFileSize", "3.0M", "3.0M", "3.0M"},
-        {"_tfInfoTagFmt", "id3", "id3", "ID3"},
+        {"_tfInfoTagFmt", "ID3", "ID3", "ID3"},
         {"_tfInfoEncodeWith", "LIBMP3LAME", "LIBMP3LAME", "MP3"},
         {"_tfInfoDateMdf", "9/12/26 6:5 AM", "9/12/26 6:5 AM", "9/12/26 6:5 AM"},
-        {"_tfInfoId3Tag", "v2", "v2", "V2.3.0"},
+        {"_tfInfoId3Tag", "V2.4.0", "V2.4.0", "V2.3.0"},
         {"_tfInfoWhere", "/music/Best of/-my song.mp3", "/music/Best of/-my song.mp3",
          "/music/Best of/-my song.mp3"},
     };
@@ -500,17 +500,61 @@ TEST_F(FileInfoTab, TextsOfSourceAndOutput) {
     }
 }
 
-// What the conversion writes, by the decision that builds its command line.
-TEST_F(FileInfoTab, ChannelsAreThoseTheOutputHolds) {
-    const std::tuple<const char*, int, const char*> cases[] = {
-        {"MP3", 6, "Stereo"}, {"FLAC", 6, "6 channels"}, {"AC3", 8, "6 channels"}};
-    for (const auto& [format, channels, shown] : cases) {
+// What the conversion writes and the tag words its file reads back with, as found in the
+// written outputs (ffprobe; PCM: its bitrate) and their argument vectors (-b:a).
+TEST_F(FileInfoTab, FactsAreThoseTheOutputHolds) {
+    enum Source { Probed, HiResStereo, Surround }; // 96 kHz 24-bit; 48 kHz, no bitrate stated
+    // Format, source, its channels, channels shown, rate|bitrate|sample format|tag words.
+    const std::tuple<const char*, Source, int, const char*, const char*> cases[] = {
+        {"MP3", Probed, 6, "Stereo", "44.1kHz|320.0kbps|fltp|ID3 V2.4.0"},
+        {"FLAC", Probed, 6, "6 channels", "44.1kHz|Unknow|s32|VORBIS Comment"},
+        {"AC3", Probed, 8, "6 channels", "44.1kHz|640.0kbps|fltp|Unknow Unknow"},
+        {"MP3", HiResStereo, 2, "Stereo", "48.0kHz|320.0kbps|s32|ID3 V2.4.0"},
+        {"MP3", Surround, 6, "Stereo", "48.0kHz|320.0kbps|s32|ID3 V2.4.0"},
+        {"AAC", HiResStereo, 2, "Stereo", "96.0kHz|320.0kbps|s32| Unknow"},
+        {"AAC", Surround, 6, "6 channels", "48.0kHz|320.0kbps|s32| Unknow"},
+        {"ALAC", HiResStereo, 2, "Stereo", "96.0kHz|Unknow|s32p| Unknow"},
+        {"ALAC", Surround, 6, "6 channels", "48.0kHz|Unknow|s32p| Unknow"},
+        {"Ringtone", HiResStereo, 2, "Stereo", "96.0kHz|256.0kbps|s32| Unknow"},
+        {"Ringtone", Surround, 6, "6 channels", "48.0kHz|256.0kbps|s32| Unknow"},
+        {"MPEG-2 Audio", HiResStereo, 2, "Stereo", "48.0kHz|384.0kbps|s32|ID3 V2.4.0"},
+        {"MPEG-2 Audio", Surround, 6, "Stereo", "48.0kHz|384.0kbps|s32|ID3 V2.4.0"},
+        {"FLAC", HiResStereo, 2, "Stereo", "96.0kHz|Unknow|s32|VORBIS Comment"},
+        {"FLAC", Surround, 6, "6 channels", "48.0kHz|Unknow|s32|VORBIS Comment"},
+        {"WAV", HiResStereo, 2, "Stereo", "96.0kHz|3072.0kbps|s16|ID3 V2.4.0"},
+        {"WAV", Surround, 6, "6 channels", "48.0kHz|4608.0kbps|s16|ID3 V2.4.0"},
+        {"AIFF", HiResStereo, 2, "Stereo", "96.0kHz|3072.0kbps|s16|ID3 V2.4.0"},
+        {"AIFF", Surround, 6, "6 channels", "48.0kHz|4608.0kbps|s16|ID3 V2.4.0"},
+        {"OGG", HiResStereo, 2, "Stereo", "48.0kHz|192.0kbps|s32|VORBIS Comment"},
+        {"OGG", Surround, 6, "6 channels", "48.0kHz|192.0kbps|s32|VORBIS Comment"},
+        {"Opus", HiResStereo, 2, "Stereo", "48.0kHz|256.0kbps|s32|VORBIS Comment"},
+        {"Opus", Surround, 6, "6 channels", "48.0kHz|256.0kbps|s32|VORBIS Comment"},
+        {"WMA", HiResStereo, 2, "Stereo", "48.0kHz|192.0kbps|s32|ASF Attributes"},
+        {"WMA", Surround, 6, "Stereo", "48.0kHz|192.0kbps|s32|ASF Attributes"},
+        {"AC3", HiResStereo, 2, "Stereo", "48.0kHz|640.0kbps|s32|Unknow Unknow"},
+        {"AC3", Surround, 6, "6 channels", "48.0kHz|640.0kbps|s32|Unknow Unknow"},
+        {"CAF", HiResStereo, 2, "Stereo", "96.0kHz|Unknow|s32p|Unknow Unknow"},
+        {"CAF", Surround, 6, "6 channels", "48.0kHz|Unknow|s32p|Unknow Unknow"},
+    };
+    for (const auto& [format, source, channels, shown, facts] : cases) {
         auto row = probedRow(key("/m/a.wav"), MTEFileTypeOther, QString());
-        row->mediaInfo->iChanels = channels;
+        LSMedia& m = *row->mediaInfo;
+        m.iChanels = channels;
+        if (source != Probed) {
+            m.dSamplerate = source == HiResStereo ? 96000.0 : 48000.0;
+            m.dABitrate = source == HiResStereo ? 4608000.0 : 0.0; // a FLAC file states none
+            m.strASampleSize = key("s32");
+        }
         view.setMusicInfo(row);
         view.setOutputFormat(shippedCatalogue().getFormatWithName(QLatin1String(format)));
         view.update();
-        EXPECT_EQ(text("_tfInfoChannels"), QLatin1String(shown)) << format;
+        EXPECT_EQ(text("_tfInfoChannels"), QLatin1String(shown)) << format << source;
+        EXPECT_EQ(QStringList({text("_tfInfoSampleRate"), text("_tfInfoBitRate"),
+                               text("_tfInfoSampleRateSize"),
+                               text("_tfInfoTagFmt") + u' ' + text("_tfInfoId3Tag")})
+                      .join(u'|'),
+                  QLatin1String(facts))
+            << format << source;
     }
 }
 

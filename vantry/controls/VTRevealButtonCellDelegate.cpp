@@ -5,9 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 VTRevealButtonCellDelegate::VTRevealButtonCellDelegate(QAbstractItemView* view)
-    : QStyledItemDelegate(view), _view(view), _viewport(view->viewport(), this) {
-    _viewport->setMouseTracking(true);
+    : QStyledItemDelegate(view), _viewport(view->viewport(), this) {
+    _viewport->setMouseTracking(true); // moves without a button reach editorEvent
 }
 
 VTCellState VTRevealButtonCellDelegate::stateForIndex(const QModelIndex& index,
@@ -45,97 +47,110 @@ QSize VTRevealButtonCellDelegate::sizeHint(const QStyleOptionViewItem& option,
     return _cell.cellSizeForBounds(unbounded, option.widget).toSize();
 }
 
-bool VTRevealButtonCellDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (!_viewport.is(watched))
-        return QStyledItemDelegate::eventFilter(watched, event);
+bool VTRevealButtonCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                             const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) {
+    // The view handing the event over is alive and running its own handler.
+    auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
+    if (!view)
+        return false;
+    const QRectF cellRect(option.rect);
     switch (event->type()) {
     // The second press of a double click comes as a double click: it presses the button too.
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        return mouse->button() == Qt::LeftButton && mousePressed(mouse->position());
+        return mouse->button() == Qt::LeftButton &&
+               mousePressed(*view, mouse->position(), cellRect, index);
     }
     case QEvent::MouseMove:
-        mouseMoved(static_cast<QMouseEvent*>(event)->position());
+        mouseMoved(*view, static_cast<QMouseEvent*>(event)->position(), cellRect, index);
         return _pressedIndex.isValid();
+    default:
+        return false;
+    }
+}
+
+// Only the viewport's own events, and nothing asked of the view: a release ends a press
+// wherever it happens, and a pointer that left lights no button.
+bool VTRevealButtonCellDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (!_viewport.is(watched))
+        return QStyledItemDelegate::eventFilter(watched, event);
+    switch (event->type()) {
     case QEvent::MouseButtonRelease:
         return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && mouseReleased();
     case QEvent::Leave:
-        setHoveredIndex({});
+        _hoveredIndex = QModelIndex();
+        redraw(std::exchange(_hoveredRect, {}));
         return false;
     default:
         return false;
     }
 }
 
-bool VTRevealButtonCellDelegate::mousePressed(const QPointF& point) {
-    const QModelIndex index = _view->indexAt(point.toPoint());
-    if (!index.isValid() || _view->itemDelegateForIndex(index) != this)
-        return false;
+bool VTRevealButtonCellDelegate::mousePressed(QAbstractItemView& view, const QPointF& point,
+                                              const QRectF& cellRect, const QModelIndex& index) {
     takeRowValue(index);
-    const int hit =
-        _cell.hitTestForPointInRectOfView(point, QRectF(_view->visualRect(index)), _view);
+    const int hit = _cell.hitTestForPointInRectOfView(point, cellRect, &view);
     if (!(hit & VTRevealButtonCell::HitTrackableArea))
         return false;
     _pressedIndex = index;
     _pressedInside = true;
-    redraw(index);
+    _pressedRect = cellRect.toAlignedRect();
+    view.update(index);
     return true;
 }
 
-void VTRevealButtonCellDelegate::mouseMoved(const QPointF& point) {
+void VTRevealButtonCellDelegate::mouseMoved(QAbstractItemView& view, const QPointF& point,
+                                            const QRectF& cellRect, const QModelIndex& index) {
     if (_pressedIndex.isValid()) {
-        const bool inside = isOverInfoButton(_pressedIndex, point);
+        if (_pressedIndex == index)
+            _pressedRect = cellRect.toAlignedRect();
+        const bool inside = isOverInfoButton(_pressedIndex, QRectF(_pressedRect), &view, point);
         if (inside != _pressedInside) {
             _pressedInside = inside;
-            redraw(_pressedIndex);
+            view.update(_pressedIndex);
         }
     }
-    const QModelIndex under = _view->indexAt(point.toPoint());
-    const bool overButton = under.isValid() && _view->itemDelegateForIndex(under) == this &&
-                            isOverInfoButton(under, point);
-    setHoveredIndex(overButton ? under : QModelIndex());
+    const bool over = isOverInfoButton(index, cellRect, &view, point);
+    setHoveredIndex(view, over ? index : QModelIndex());
+    if (over)
+        _hoveredRect = cellRect.toAlignedRect();
 }
 
 bool VTRevealButtonCellDelegate::mouseReleased() {
     if (!_pressedIndex.isValid())
         return false;
-    const QModelIndex pressed = _pressedIndex;
-    const bool clicked = _pressedInside;
-    _pressedIndex = QModelIndex();
-    _pressedInside = false;
-    redraw(pressed);
+    const QModelIndex pressed = std::exchange(_pressedIndex, {});
+    const bool clicked = std::exchange(_pressedInside, false);
+    redraw(std::exchange(_pressedRect, {}));
     if (clicked && _cell.infoButtonAction()) {
         _clickedIndex = pressed;
-        _cell.sendInfoButtonAction(_view);
+        // The viewport's view: the one whose row was pressed.
+        _cell.sendInfoButtonAction(_viewport->parentWidget());
     }
     return true;
 }
 
-QRectF VTRevealButtonCellDelegate::infoButtonRect(const QModelIndex& index) const {
+bool VTRevealButtonCellDelegate::isOverInfoButton(const QModelIndex& index, const QRectF& cellRect,
+                                                  const QWidget* view, const QPointF& point) const {
     takeRowValue(index);
-    return _cell.infoButtonRectForBounds(QRectF(_view->visualRect(index)), _view);
+    return _cell.infoButtonRectForBounds(cellRect, view).contains(point);
 }
 
-bool VTRevealButtonCellDelegate::isOverInfoButton(const QModelIndex& index,
-                                                  const QPointF& point) const {
-    return infoButtonRect(index).contains(point);
-}
-
-void VTRevealButtonCellDelegate::setHoveredIndex(const QModelIndex& index) {
+void VTRevealButtonCellDelegate::setHoveredIndex(QAbstractItemView& view,
+                                                 const QModelIndex& index) {
     if (index == _hoveredIndex)
         return;
-    const QModelIndex previous = _hoveredIndex;
-    _hoveredIndex = index;
-    redraw(previous);
-    redraw(index);
+    const QModelIndex previous = std::exchange(_hoveredIndex, index);
+    view.update(previous);
+    view.update(index);
 }
 
-void VTRevealButtonCellDelegate::redraw(const QModelIndex& index) {
-    // A hidden viewport is drawn afresh when shown. A view being destroyed hides its viewport
-    // first, so a last Leave then never asks the half-destroyed view for a row's place.
-    if (index.isValid() && _viewport.get() && _viewport->isVisible())
-        _viewport->update(_view->visualRect(index));
+void VTRevealButtonCellDelegate::redraw(const QRect& area) {
+    // A hidden viewport is drawn afresh when shown.
+    if (!area.isEmpty() && _viewport.get() && _viewport->isVisible())
+        _viewport->update(area);
 }
 
 void VTRevealButtonCellDelegate::takeRowValue(const QModelIndex& index) const {

@@ -12,6 +12,12 @@ class QAbstractItemView;
 // with the info button, lights the button only in the row under the pointer and tracks a
 // press on it until the release, which sends the cell's action when it ends over the same
 // button. One cell serves every row; pointer state is kept here, per index.
+//
+// Presses and moves come through editorEvent, which the view sends while it handles them,
+// with the row and its place: the delegate keeps no view to ask, so whatever the view does
+// not hand over (a view that takes no clicks, a view being destroyed) never reaches it. The
+// release and the pointer leaving, which the view does not always hand over, are watched on
+// the viewport and need no row's place.
 class VTRevealButtonCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -31,24 +37,31 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool mousePressed(const QPointF& point);
-    void mouseMoved(const QPointF& point);
+    bool mousePressed(QAbstractItemView& view, const QPointF& point, const QRectF& cellRect,
+                      const QModelIndex& index);
+    void mouseMoved(QAbstractItemView& view, const QPointF& point, const QRectF& cellRect,
+                    const QModelIndex& index);
     bool mouseReleased();
-    // The info button's rectangle of index in viewport coordinates.
-    QRectF infoButtonRect(const QModelIndex& index) const;
-    bool isOverInfoButton(const QModelIndex& index, const QPointF& point) const;
-    void setHoveredIndex(const QModelIndex& index);
-    void redraw(const QModelIndex& index);
+    bool isOverInfoButton(const QModelIndex& index, const QRectF& cellRect, const QWidget* view,
+                          const QPointF& point) const;
+    void setHoveredIndex(QAbstractItemView& view, const QModelIndex& index);
     void takeRowValue(const QModelIndex& index) const;
 
-    QAbstractItemView* _view;
+    // Drawn afresh where the pointer state changed: the pressed or lit row's place, taken
+    // from the view's last report.
+    void redraw(const QRect& area);
+
     VTWatchedObject<QWidget> _viewport;
     mutable VTRevealButtonCell _cell;
+    QRect _hoveredRect;
+    QRect _pressedRect;
     QPersistentModelIndex _hoveredIndex;
     QPersistentModelIndex _pressedIndex;
     QPersistentModelIndex _clickedIndex;
