@@ -286,7 +286,7 @@ MTETagWriteResult MTETagCopy::handleMetadataSave(const QVariantMap& dicToMetadat
     if (source) {
         output->fileSpellings = source->fileSpellings;
         output->carriedFields = carriedFields(*source, plan, outputPath);
-        if (plan.holdsId3())
+        if (plan.keepsPrivateFrames())
             output->privateFrames = MTETagProperties::privateFramesOf(*source);
     }
     QVariantMap row = dicToMetadata;

@@ -88,6 +88,10 @@ bool MTETagCopyPlan::holdsId3() const {
     }
 }
 
+bool MTETagCopyPlan::keepsPrivateFrames() const {
+    return holdsId3() && output != MTEContainer::Wav;
+}
+
 bool MTETagCopyPlan::dropsFromFfmpegCopy(const QString& key) const {
     const bool ffmpegWritesId3 = output == MTEContainer::Mp3 || output == MTEContainer::Aiff;
     return MTETagKeyMap::isStaleInNewEncode(key) &&
