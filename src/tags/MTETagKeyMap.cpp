@@ -180,6 +180,9 @@ enum class Data {
 struct DataName {
     const char* name;
     Data kind;
+    // The conversion job tells ffmpeg's copy of every source to leave it out; the others
+    // only where the source holds them.
+    bool leftOutOfEveryCopy = false;
 };
 
 constexpr DataName kDataNames[] = {
@@ -190,9 +193,9 @@ constexpr DataName kDataNames[] = {
     {"WAVEFORMATEXTENSIBLE_CHANNEL_MASK", Data::Encoder},
     // The encoder's gapless delay and padding, its loudness, the MP4 brands, a WMA encoder's
     // settings, and the length and file type of ID3v2.3 and ID3v2.2.
-    {"iTunSMPB", Data::SourceEncode}, {"iTunPGAP", Data::SourceEncode},
-    {"iTunNORM", Data::SourceEncode}, {"major_brand", Data::SourceEncode},
-    {"minor_version", Data::SourceEncode}, {"compatible_brands", Data::SourceEncode},
+    {"iTunSMPB", Data::SourceEncode, true}, {"iTunPGAP", Data::SourceEncode, true},
+    {"iTunNORM", Data::SourceEncode, true}, {"major_brand", Data::SourceEncode, true},
+    {"minor_version", Data::SourceEncode, true}, {"compatible_brands", Data::SourceEncode, true},
     {"WM/EncodingSettings", Data::SourceEncode}, {"TLEN", Data::SourceEncode},
     {"TLE", Data::SourceEncode}, {"TFLT", Data::SourceEncode}, {"TFT", Data::SourceEncode},
     {"iTunes_CDDB_1", Data::Players}, {"iTunes_CDDB_IDs", Data::Players},
@@ -461,10 +464,10 @@ bool MTETagKeyMap::isDataForPlayers(const QString& entryName) {
     return dataNameOf(entryName) != nullptr;
 }
 
-QStringList MTETagKeyMap::sourceEncodeNames() {
+QStringList MTETagKeyMap::namesLeftOutOfEveryCopy() {
     QStringList names;
     for (const DataName& data : kDataNames) {
-        if (data.kind == Data::SourceEncode)
+        if (data.leftOutOfEveryCopy)
             names += QString::fromLatin1(data.name);
     }
     return names;

@@ -65,8 +65,9 @@ public:
     static bool isStaleInNewEncode(const QString& entryName);
     static bool isBinaryEntry(const QString& entryName);
     static bool isDataForPlayers(const QString& entryName);
-    // The names of data about the source's own encode, as they are spelt.
-    static QStringList sourceEncodeNames();
+    // The names of data about the source's own encode that ffmpeg's copy of any source is told
+    // to leave out (the MP4 brands and the encoder's gapless and loudness data), as spelt.
+    static QStringList namesLeftOutOfEveryCopy();
     // The logical text name an entry of free name stands for: a Vorbis comment field, an MP4
     // item, an FFmpeg key, or the bare name of "TXXX:description" or "----:mean:name". Any
     // family's spelling in any letter case counts; lyrics and comment names also with FFmpeg's

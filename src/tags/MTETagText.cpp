@@ -167,7 +167,7 @@ bool MTETagText::isDecodableImage(const QByteArray& bytes) {
 }
 
 QStringList MTETagText::encoderEntryNames() {
-    return MTETagKeyMap::sourceEncodeNames();
+    return MTETagKeyMap::namesLeftOutOfEveryCopy();
 }
 
 bool MTETagText::isTextValue(const QVariant& value) {

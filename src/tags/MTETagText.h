@@ -72,8 +72,8 @@ public:
         return names;
     }
 
-    // The names of the entries about the source's own encode (MTETagKeyMap::sourceEncodeNames),
-    // which ffmpeg's copy of the source's tags is told to leave out.
+    // The names of entries about the source's own encode that ffmpeg's copy of any source's
+    // tags is told to leave out (MTETagKeyMap::namesLeftOutOfEveryCopy).
     static QStringList encoderEntryNames();
 
     // A value that stands for text: a string, a number, nothing (the empty text), or the
