@@ -109,8 +109,7 @@ void takeUntouchedValues(QVariantMap& row, const MTEAudioFile& source, int sourc
 // the file spelt it, untouched, where the output's family has one.
 void addFieldsTheSourceFamilyLacks(QVariantMap& tags, const QVariantMap& row, int fromType,
                                    int toType) {
-    const QVariantMap source =
-        MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(fromType));
+    const QVariantMap source = MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(fromType));
     const QVariantMap destination =
         MTETagKeyMap::familyMap(MTETagKeyMap::destinationFamilyOfFileType(toType));
     for (auto name = destination.cbegin(); name != destination.cend(); ++name) {
@@ -215,8 +214,9 @@ QStringList losingChunkArguments(const MTEAudioFile* source, const MTETagCopyPla
         const QString ownKey =
             MTETagKeyMap::keyForName(QStringLiteral("ffmpeg"), MTETagKeyMap::fieldOfEntry(key));
         const bool copied = std::any_of(
-            plan.sourceTags.cbegin(), plan.sourceTags.cend(),
-            [&key](const auto& entry) { return entry.first.compare(key, Qt::CaseInsensitive) == 0; });
+            plan.sourceTags.cbegin(), plan.sourceTags.cend(), [&key](const auto& entry) {
+                return entry.first.compare(key, Qt::CaseInsensitive) == 0;
+            });
         if (copied && key.compare(ownKey, Qt::CaseInsensitive) != 0)
             addMetadataOption(arguments, key, QString());
     }
@@ -354,8 +354,7 @@ QVariantMap MTETagCopy::convertMetadataFromTypeToType(const QVariantMap& tags, i
                                                       int toType) {
     if (fromType == toType)
         return tags;
-    const QVariantMap source =
-        MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(fromType));
+    const QVariantMap source = MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(fromType));
     const QVariantMap destination =
         MTETagKeyMap::familyMap(MTETagKeyMap::destinationFamilyOfFileType(toType));
     QVariantMap result;

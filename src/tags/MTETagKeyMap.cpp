@@ -578,8 +578,8 @@ QStringList MTETagKeyMap::totalNames(const QString& field) {
 }
 
 QString MTETagKeyMap::discField() {
-    const auto disc = std::find_if(std::begin(kRows), std::end(kRows),
-                                   [](const Row& row) { return row.disc; });
+    const auto disc =
+        std::find_if(std::begin(kRows), std::end(kRows), [](const Row& row) { return row.disc; });
     return QString::fromLatin1(disc->property);
 }
 

@@ -534,9 +534,8 @@ void MTETagProperties::write(TagLib::ASF::Tag* tag, const MTEAudioFile& output) 
     for (const MTECarriedField& field : output.carriedFields) {
         const Present present = index.take(field);
         const auto own = tagLibEntry<TagLib::ASF::Tag>(field, output);
-        const QString ownName =
-            own ? MTETagText::toQString(own->first)
-                : tableName(MTETagKeyMap::asfName(field.property), field.name);
+        const QString ownName = own ? MTETagText::toQString(own->first)
+                                    : tableName(MTETagKeyMap::asfName(field.property), field.name);
         const QString name = nameToWrite(present, field, ownName);
         if (keepsPresent(present, field, name))
             continue;

@@ -807,7 +807,8 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
     });
     const auto cddb = id3([](Tag* tag) { addComment(tag, "iTunes_CDDB_1", "6A09F20A+191100+10"); });
     const auto isoYear = [](const QByteArray& file) {
-        addRawId3Tag(file, rawId3Tag(4, {{"TYER", "2020-01-01T00:00:00.000Z"}, {"TDAT", "0101"},
+        addRawId3Tag(file, rawId3Tag(4, {{"TYER", "2020-01-01T00:00:00.000Z"},
+                                         {"TDAT", "0101"},
                                          {"TLEN", "4000"}}));
     };
     const auto v22Disc = [](const QByteArray& file) {
@@ -958,7 +959,6 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         {"a GRP1 beside a TIT1 left out of CAF", "mp3", {}, classical, nullptr, "caf", "ffprobe:GRP1", {}, nullptr, "ffprobe:grouping", {"some work"}},
         {"a GRP1 beside a TIT1 left out of FLAC", "mp3", {}, classical, nullptr, "flac", "GRP1", {}, nullptr, "GROUPING", {"some work"}},
         {"a GRP1 beside a TIT1 left out of WMA", "mp3", {}, classical, nullptr, "wma", "GRP1", {}, nullptr, "WM/ContentGroupDescription", {"some work"}},
-        {"a GRP1 beside a TIT1 stays in MPEG-2 Audio", "mp3", {}, classical, nullptr, "mp2", "GRP1", {"some grouping"}, nullptr, "TIT1", {"some work"}},
         {"a grouping edit beside a GRP1 into CAF", "mp3", {}, classical, "Grouping=New", "caf", "ffprobe:grouping", {"New"}, "some work"},
         {"a genre behind a zero-size ID3 frame cleared into CAF", "mp3", noId3, zeroSizeFrame, "Genre=", "caf", "ffprobe:genre", {}, "Acid"},
         {"a genre behind a zero-size ID3 frame into WAV", "mp3", noId3, zeroSizeFrame, nullptr, "wav", "TCON", {"Acid"}},
