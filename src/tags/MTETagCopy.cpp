@@ -311,7 +311,7 @@ QStringList MTETagCopy::ffmpegArguments(const QVariantMap& dicToMetadata, int so
         QStringList arguments{QStringLiteral("-write_id3v2"), QStringLiteral("1")};
         for (const QString& key : MTETagKeyMap::aiffMuxerKeys())
             arguments << QStringLiteral("-metadata") << key + u'=';
-        return arguments;
+        return arguments + droppedEntryArguments(plan);
     }
     const QStringList arguments =
         plan.writer == MTETagCopyPlan::Writer::Options

@@ -844,6 +844,7 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         {"an ID3v2.4 TYER is the date an edit replaces", "mp3", noId3, isoYear, "Date=2021", "flac", "TYER", {}, "2020-01-01T00:00:00.000Z", "DATE", {"2021"}},
         {"an ID3v2.4 TYER into WMA once", "mp3", noId3, isoYear, nullptr, "wma", "TYER", {}, nullptr, "WM/Year", {"2020-01-01T00:00:00.000Z"}},
         {"no ID3 length into MP3", "mp3", noId3, isoYear, nullptr, "mp3", "TLEN", {}, nullptr, "TDRC", {"2020-01-01T00:00:00.000Z"}},
+        {"no ID3 length into AIFF", "mp3", noId3, isoYear, nullptr, "aiff", "TLEN", {}, nullptr, "TDRC", {"2020-01-01T00:00:00.000Z"}},
         {"ID3v2.2's part of set is the disc once", "mp3", noId3, v22Disc, nullptr, "ogg", "TPA", {}, nullptr, "DISCNUMBER", {"1/2"}},
         {"a GRP1 without TIT1 is the grouping an edit replaces", "mp3", {}, grp1Only, "Grouping=New", "m4a", "----:com.apple.iTunes:GRP1", {}, "Old grouping", "\u00A9grp", {"New"}},
         {"a GRP1 without TIT1 into WMA", "mp3", {}, grp1Only, nullptr, "wma", "GRP1", {}, nullptr, "WM/ContentGroupDescription", {"Old grouping"}},
