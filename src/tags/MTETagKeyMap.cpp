@@ -499,7 +499,8 @@ QString MTETagKeyMap::fieldOfEntry(const QString& entryName) {
 QString MTETagKeyMap::fieldOfEntry(const QString& entryName, const FileSpellings& file) {
     const QString name = bareName(entryName);
     for (const Row& row : kRows) {
-        if (row.name && partNames(QLatin1String(row.name)).contains(name, Qt::CaseInsensitive))
+        if (row.name &&
+            (namesOf(row.totals) + namesOf(row.parts)).contains(name, Qt::CaseInsensitive))
             return QString::fromLatin1(row.name);
     }
     if (const QString logicalName = logicalNameOfEntry(entryName); !logicalName.isEmpty())
