@@ -337,7 +337,7 @@ MTETagWriteResult MTEAsfTags::write(const QString& path, const MTEAudioFile& han
             writeField(tag, MTETagKeyMap::asfName(it.key()), value, path);
     }
     if (handler.bRemovesEncoderEntries)
-        removeAttributesWhere(tag, MTETagText::isEncoderEntryName);
+        removeAttributesWhere(tag, MTETagKeyMap::isStaleInNewEncode);
     MTETagProperties::write(tag, handler);
     if (handler.strDiscNumber.contains(u'/')) { // the disc with its total, as it was read
         const QString disc = MTETagKeyMap::discField();

@@ -51,7 +51,7 @@ TagLib::ID3v2::FrameList framesOf(const TagLib::ID3v2::Tag* tag, const TagLib::B
 }
 
 QString userTextName(const TagLib::ID3v2::UserTextIdentificationFrame& frame) {
-    return QStringLiteral("TXXX:") + MTETagText::toQString(frame.description());
+    return MTETagKeyMap::userText(MTETagText::toQString(frame.description()));
 }
 
 QString userTextValue(const TagLib::ID3v2::UserTextIdentificationFrame& frame) {
@@ -163,7 +163,7 @@ void removeEncoderEntries(TagLib::ID3v2::Tag* tag) {
                 description = userText->description();
             else if (const auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame))
                 description = comment->description();
-            if (MTETagText::isEncoderEntryName(MTETagText::toQString(description)))
+            if (MTETagKeyMap::isStaleInNewEncode(MTETagText::toQString(description)))
                 tag->removeFrame(frame);
         }
     }
@@ -223,8 +223,8 @@ bool writePicture(TagLib::ID3v2::Tag* tag, const QVariantMap& info, int pictureT
     return true;
 }
 
-// The comment is the frame without description, else the first that is no encoder data: a
-// described frame such as "iTunNORM" holds numbers for players, not the user's text.
+// The comment is the frame without description, else the first whose description names no data
+// for players: "iTunNORM", "Track:iTunNORM" or "iTunes_CDDB_1" hold numbers, not the user's text.
 const TagLib::ID3v2::CommentsFrame* chosenComment(const TagLib::ID3v2::FrameList& frames) {
     const TagLib::ID3v2::CommentsFrame* chosen = nullptr;
     for (const TagLib::ID3v2::Frame* frame : frames) {
@@ -237,7 +237,7 @@ const TagLib::ID3v2::CommentsFrame* chosenComment(const TagLib::ID3v2::FrameList
         if (!described && (!chosen || !chosen->description().isEmpty()))
             chosen = comment;
         else if (!chosen &&
-                 !MTETagText::isEncoderEntryName(MTETagText::toQString(comment->description())))
+                 !MTETagKeyMap::isDataForPlayers(MTETagText::toQString(comment->description())))
             chosen = comment;
     }
     return chosen;
@@ -360,6 +360,7 @@ void MTEAudioFile::dumpID3V2Info(const TagLib::ID3v2::Tag* tag) {
         }
     }
 
+    readOtherSpellings(tag);
     const TagLib::ID3v2::FrameList userTexts = framesOf(tag, "TXXX");
     for (const TagLib::ID3v2::Frame* frame : userTexts) {
         if (const auto* userText =
@@ -391,6 +392,26 @@ void MTEAudioFile::dumpID3V2Info(const TagLib::ID3v2::Tag* tag) {
             MTETagText::toQString(discs.front()->toString()), userTotal(disc));
     readPicture(tag);
     eumID3Version = MTEID3Version2;
+}
+
+// A managed field the table's frames left without text takes the frame that holds it in such a
+// file (iTunes' GRP1 for the grouping), else a frame of another version's id (ID3v2.3's TYER in
+// an ID3v2.4 tag).
+void MTEAudioFile::readOtherSpellings(const TagLib::ID3v2::Tag* tag) {
+    for (auto it = dicMap.cbegin(); it != dicMap.cend(); ++it) {
+        const QString frameId = MTETagKeyMap::id3AlternativeFrame(it.key());
+        const TagLib::ID3v2::FrameList frames = framesOf(tag, frameIdOf(frameId));
+        if (frames.isEmpty() || MTETagText::hasText(dicReadInfo.value(it.value().toString())))
+            continue;
+        storeValues(it.value().toString(), textValuesOf(frames, false));
+        fileSpellings.alternativeFrames += frameId;
+    }
+    for (const TagLib::ID3v2::Frame* frame : tag->frameList()) {
+        if (dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(frame) &&
+            !dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame))
+            adoptOtherSpelling(QString::fromLatin1(frame->frameID().data(), 4),
+                               MTETagText::toQString(frame->toString()));
+    }
 }
 
 // The front cover when there is one that decodes, else the first picture that decodes.
@@ -540,7 +561,7 @@ void MTEAudioFile::takeWhatTagLibMissed(QSet<QString> valuesRead) {
 }
 
 bool MTEAudioFile::takeMissedEntry(const QString& key, const QString& value) {
-    if (MTETagText::isEncoderEntryName(key) || MTETagKeyMap::isEncodeProperty(key))
+    if (MTETagKeyMap::isNoTagValue(key))
         return false;
     const QString field = fieldOfEntryName(key);
     if (field.isEmpty() && MTETagKeyMap::propertyOfEntry(key) == MTETagKeyMap::discField()) {
@@ -555,8 +576,7 @@ bool MTEAudioFile::takeMissedEntry(const QString& key, const QString& value) {
     }
     // A part of the field (a total), or a value of its own beside the one TagLib read.
     const QString familyKey = keyOf(field);
-    if (MTETagKeyMap::totalNames(field).contains(MTETagKeyMap::bareName(key),
-                                                 Qt::CaseInsensitive) ||
+    if (MTETagKeyMap::partNames(field).contains(MTETagKeyMap::bareName(key), Qt::CaseInsensitive) ||
         familyKey.isEmpty() || MTETagText::hasText(dicReadInfo.value(familyKey)))
         return false;
     dicReadInfo.insert(familyKey, value);
@@ -609,6 +629,8 @@ bool MTEAudioFile::isSecondSpelling(const QString& entryName, const QStringList&
     const QVariant value = dicReadInfo.value(keyOf(logicalName));
     if (kind == MTEContainer::Mp4 || kind == MTEContainer::None || !MTETagText::hasText(value))
         return false;
+    if (MTETagKeyMap::isPartInText(entryName, logicalName))
+        return true;
     QStringList ownNames{keyOf(logicalName)};
     if (kind == MTEContainer::Flac || kind == MTEContainer::OggVorbis ||
         kind == MTEContainer::OggOpus)

@@ -62,7 +62,7 @@ public:
     // "ID3 V2.4.0", "ID3 V1.1", "ID3 Unkown", "" (MP4) or "Vorbis Comment" (FLAC).
     QString strTagVersion;
     // Set when writing into a fresh encode: entries about the encode the file came from
-    // (MTETagText::isEncoderEntryName), which ffmpeg carries over, are removed as well.
+    // (MTETagKeyMap::isStaleInNewEncode), which ffmpeg carries over, are removed as well.
     // A user's own file keeps them.
     bool bRemovesEncoderEntries = false;
     // Set when writing a row's tags: the logical names whose value is the one the source
@@ -85,6 +85,8 @@ public:
     // Set when writing a row's tags: the source's fields outside the managed names that the
     // tag copy writes itself (MTETagProperties::write).
     QList<MTECarriedField> carriedFields;
+    // Set when writing a row's tags into an ID3 tag: the source's PRIV frames.
+    QList<MTEPrivateFrame> privateFrames;
     // The file's tags as libavformat reads them (MTEFfmpegMetadata::entriesOf), and so as
     // ffmpeg's copy of them starts out; unset when whoever made the handler had no such read.
     std::optional<QList<std::pair<QString, QString>>> ffmpegEntries;
@@ -140,7 +142,8 @@ public:
     // So is, in ID3 tags, Vorbis comments and WMA attributes, an entry of an untouched name under
     // a spelling the output's format does not use, holding nothing but values dicReadInfo holds
     // for the name (isSecondSpelling): ffmpeg's copy of the field under its own key or the
-    // source's, which would show the field twice. One with a value of its own stays.
+    // source's, which would show the field twice, or a part of it its text holds (the day of a
+    // date in ID3v2.3's TDAT). One with a value of its own stays.
     bool isStaleSpelling(const QString& entryName, const QStringList& values = {}) const;
     bool isSecondSpelling(const QString& entryName, const QStringList& values,
                           const QString& logicalName) const;
@@ -168,6 +171,7 @@ public:
 
 protected:
     void readPicture(const TagLib::ID3v2::Tag* tag);
+    void readOtherSpellings(const TagLib::ID3v2::Tag* tag);
     // One entry libavformat read and TagLib missed; false when there is nothing to take.
     bool takeMissedEntry(const QString& key, const QString& value);
     // libavformat's cover (its reading of the file, made now when there is none) where the

@@ -3,6 +3,7 @@
 #include "tags/MTETagKeyMap.h"
 #include "tags/MTETagText.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <taglib/aifffile.h>
@@ -10,6 +11,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/wavfile.h>
 
 namespace {
@@ -59,6 +61,28 @@ bool startsAsItsKind(TagLib::File& file, MTEContainer container) {
         return true;
     file.seek(0);
     return file.readBlock(4) == (container == MTEContainer::Aiff ? "FORM" : "RIFF");
+}
+
+// Readers of a WAV file with an ID3 chunk pass over its INFO chunk, which the save removes: the
+// INFO items that spell no field and hold a text the ID3 chunk lacks (archival location,
+// engineer, subject, ...) go into it as user texts of their ids, as ffmpeg's copy gives an MP3
+// file such items.
+void moveInfoOfNoField(TagLib::RIFF::WAV::File& wav) {
+    if (!wav.hasInfoTag())
+        return;
+    TagLib::ID3v2::Tag* tag = wav.ID3v2Tag();
+    QSet<QString> held;
+    for (const TagLib::ID3v2::Frame* frame : tag->frameList())
+        held.insert(MTETagText::toQString(frame->toString()));
+    for (const auto& [id, text] : wav.InfoTag()->fieldListMap()) {
+        const QString name = QString::fromLatin1(id.data(), qsizetype(id.size()));
+        if (!MTETagKeyMap::fieldOfEntry(name).isEmpty() || MTETagKeyMap::isNoTagValue(name) ||
+            text.isEmpty() || held.contains(MTETagText::toQString(text)))
+            continue;
+        auto frame = std::make_unique<TagLib::ID3v2::UserTextIdentificationFrame>(
+            MTETagText::toTagString(name), TagLib::StringList(text), TagLib::String::UTF8);
+        tag->addFrame(frame.release());
+    }
 }
 
 } // namespace
@@ -128,9 +152,11 @@ bool MTEId3File::createsTagOnWrite() const {
 bool MTEId3File::save() {
     if (!isValid())
         return false;
-    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(_file.get()))
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(_file.get())) {
+        moveInfoOfNoField(*wav);
         return wav->save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
                          TagLib::ID3v2::v4);
+    }
     if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(_file.get()))
         return aiff->save(TagLib::ID3v2::v4);
     return static_cast<TagLib::MPEG::File*>(_file.get())

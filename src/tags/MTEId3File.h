@@ -47,7 +47,8 @@ public:
     // fields: writing into them creates one.
     bool createsTagOnWrite() const;
     // Saves the ID3v2 tag as ID3v2.4. MPEG and WAV files lose their other tags (ID3v1, APE,
-    // the INFO chunk), so no reader finds an older value beside the new one.
+    // the INFO chunk), so no reader finds an older value beside the new one; a WAV file's INFO
+    // items that spell no field go into the ID3v2 tag as user texts first.
     bool save();
 
 private:

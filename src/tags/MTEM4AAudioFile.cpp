@@ -16,7 +16,7 @@ namespace {
 bool itemNameOf(const QString& key, TagLib::String* name) {
     const bool latin1 =
         std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 256; });
-    if (!latin1 || (key.size() != 4 && !key.startsWith(QLatin1String("----:"))))
+    if (!latin1 || (key.size() != 4 && !MTETagKeyMap::isFreeFormItem(key)))
         return false;
     *name = TagLib::String(key.toLatin1().toStdString(), TagLib::String::Latin1);
     return true;
@@ -135,7 +135,7 @@ MTETagWriteResult MTEM4AAudioFile::saveID3AttribPath(int mode, const QString& pa
             qCWarning(lcTags, "skipped %s: its value is no text", qPrintable(it.key()));
     }
     if (bRemovesEncoderEntries)
-        removeItemsWhere(tag, MTETagText::isEncoderEntryName);
+        removeItemsWhere(tag, MTETagKeyMap::isStaleInNewEncode);
     MTETagProperties::write(tag, *this);
     if (strDiscNumber.contains(u'/')) // the disc with its total, as it was read
         tag->setItem(
@@ -188,16 +188,23 @@ bool MTEM4AAudioFile::isSecondSpellingItem(const QString& key, const QVariant& v
     if (name.isEmpty() || writtenKeysOf(name).contains(key))
         return false;
     return key == MTETagKeyMap::id3FrameOf(name) ||
-           (key.startsWith(QLatin1String("----:")) &&
+           (MTETagKeyMap::isFreeFormItem(key) &&
             MTETagText::holdsOnly(MTETagText::valuesOf(dicReadInfo.value(keyOf(name))),
                                   MTETagText::valuesOf(value)));
 }
 
 bool MTEM4AAudioFile::isKeptCopyItem(const TagLib::MP4::Tag* tag, const QString& key) const {
     const QString name = MTETagKeyMap::fieldOfEntry(key);
+    if (!untouchedNames.contains(name))
+        return false;
     TagLib::String item;
-    return untouchedNames.contains(name) && key == MTETagKeyMap::mp4CopyKey(name) &&
-           itemNameOf(key, &item) && tag->contains(item);
+    if (key == MTETagKeyMap::mp4CopyKey(name))
+        return itemNameOf(key, &item) && tag->contains(item);
+    const QString alias = MTETagKeyMap::mp4AliasOf(name);
+    return key == keyOf(name) && !alias.isEmpty() && itemNameOf(alias, &item) &&
+           tag->contains(item) &&
+           MTETagText::joinedValues(MTETagText::toQStringList(tag->item(item).toStringList())) ==
+               MTETagText::textOf(dicReadInfo.value(key));
 }
 
 bool MTEM4AAudioFile::findMP4Item(const TagLib::MP4::Tag* tag, const QString& name,

@@ -29,7 +29,9 @@ public:
 
 private:
     // An untouched field's item beside the "m4a" table ("cprt", ...) that the file holds
-    // already, as ffmpeg's copy of the source gave it.
+    // already, as ffmpeg's copy of the source gave it; or the table's item of an untouched field
+    // that the file holds, with its value, under the field's alias item (the comment an MP4
+    // source keeps in desc alone): one name for the field.
     bool isKeptCopyItem(const TagLib::MP4::Tag* tag, const QString& key) const;
     // A row's entry of a managed field under an item the field is not written under: one named
     // after the field's ID3v2 frame ("TPUB"), as older builds wrote the publisher and the

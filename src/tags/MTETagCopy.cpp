@@ -32,7 +32,7 @@ bool isZeroNumber(const QString& logicalName, const QVariant& value) {
 QVariantMap withoutStaleEntries(QVariantMap tags, int toType) {
     const QString family = MTETagKeyMap::destinationFamilyOfFileType(toType);
     for (auto it = tags.begin(); it != tags.end();) {
-        if (MTETagText::isEncoderEntryName(it.key()))
+        if (MTETagKeyMap::isStaleInNewEncode(it.key()))
             it = tags.erase(it);
         else
             ++it;
@@ -61,7 +61,7 @@ QSet<QString> untouchedNames(const QVariantMap& row, int sourceFileType,
     if (!source)
         return names;
     const QVariantMap family =
-        MTETagKeyMap::familyMap(MTETagKeyMap::sourceFamilyOfFileType(sourceFileType));
+        MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(sourceFileType));
     for (const QString& name : MTETagKeyMap::familyMap(QStringLiteral("mpeg")).keys()) {
         const QString key = family.value(name).toString();
         if (key.isEmpty() || isSameValue(row.value(key), source->dicReadInfo.value(key)))
@@ -76,7 +76,7 @@ QSet<QString> untouchedNames(const QVariantMap& row, int sourceFileType,
 // writer keeps the copy's item otherwise).
 void addMp4CopyItems(QVariantMap& tags, const QVariantMap& row, int sourceFileType,
                      const QSet<QString>& untouched) {
-    const QString sourceFamily = MTETagKeyMap::sourceFamilyOfFileType(sourceFileType);
+    const QString sourceFamily = MTETagKeyMap::familyOfFileType(sourceFileType);
     for (const QString& name : MTETagKeyMap::familyMap(QStringLiteral("mpeg")).keys()) {
         const QString copyKey = MTETagKeyMap::mp4CopyKey(name);
         const QString sourceKey = MTETagKeyMap::keyForName(sourceFamily, name);
@@ -93,7 +93,7 @@ void addMp4CopyItems(QVariantMap& tags, const QVariantMap& row, int sourceFileTy
 void takeUntouchedValues(QVariantMap& row, const MTEAudioFile& source, int sourceFileType,
                          MTEAudioFile& output) {
     const QVariantMap family =
-        MTETagKeyMap::familyMap(MTETagKeyMap::sourceFamilyOfFileType(sourceFileType));
+        MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(sourceFileType));
     for (auto it = family.cbegin(); it != family.cend(); ++it) {
         const QString key = it.value().toString();
         if (output.untouchedNames.contains(it.key()) && source.dicValueLists.contains(key))
@@ -109,8 +109,7 @@ void takeUntouchedValues(QVariantMap& row, const MTEAudioFile& source, int sourc
 // the file spelt it, untouched, where the output's family has one.
 void addFieldsTheSourceFamilyLacks(QVariantMap& tags, const QVariantMap& row, int fromType,
                                    int toType) {
-    const QVariantMap source =
-        MTETagKeyMap::familyMap(MTETagKeyMap::sourceFamilyOfFileType(fromType));
+    const QVariantMap source = MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(fromType));
     const QVariantMap destination =
         MTETagKeyMap::familyMap(MTETagKeyMap::destinationFamilyOfFileType(toType));
     for (auto name = destination.cbegin(); name != destination.cend(); ++name) {
@@ -126,15 +125,30 @@ void addFieldsTheSourceFamilyLacks(QVariantMap& tags, const QVariantMap& row, in
     }
 }
 
+// A field whose TagLib name is a managed field's in other formats (iTunes' GRP1 beside a TIT1,
+// both "GROUPING" to TagLib) has a name of its own only in ID3 tags.
+bool isLeftOutOf(const MTECarriedField& field, const MTETagCopyPlan& plan,
+                 const MTEAudioFile& source, const QString& outputPath) {
+    const QString managed = MTETagKeyMap::fieldOfEntry(field.property);
+    if (managed.isEmpty() || plan.holdsId3())
+        return false;
+    qCInfo(lcTags, "\"%s\" of \"%s\" left out of \"%s\": only ID3 tags hold it beside the %s",
+           qPrintable(field.name), qPrintable(source.strFilePath), qPrintable(outputPath),
+           qPrintable(managed.toLower()));
+    return true;
+}
+
 // The fields outside the managed names that the tag copy writes itself: those ffmpeg's copy
 // does not give the output whole, and those the table of spellings knows, which ffmpeg may
 // spell otherwise than the output's format does (the writers keep its copy where it does not).
-MTETagProperties::Fields carriedFields(const MTEAudioFile& source, const MTETagCopyPlan& plan) {
+MTETagProperties::Fields carriedFields(const MTEAudioFile& source, const MTETagCopyPlan& plan,
+                                       const QString& outputPath) {
     MTETagProperties::Fields fields = MTETagProperties::unmanagedOf(source);
     const bool options = plan.writer == MTETagCopyPlan::Writer::Options;
-    fields.removeIf([&plan, options](const MTECarriedField& field) {
-        return plan.ffmpegKeepsWhole(field) &&
-               (options || MTETagKeyMap::propertyOfEntry(field.property).isEmpty());
+    fields.removeIf([&](const MTECarriedField& field) {
+        return (plan.ffmpegKeepsWhole(field) &&
+                (options || MTETagKeyMap::propertyOfEntry(field.property).isEmpty())) ||
+               isLeftOutOf(field, plan, source, outputPath);
     });
     return fields;
 }
@@ -142,7 +156,7 @@ MTETagProperties::Fields carriedFields(const MTEAudioFile& source, const MTETagC
 // Each field of the row with its text (empty: none, or cleared).
 QList<std::pair<QString, QString>> rowFields(const QVariantMap& row, int sourceFileType) {
     const QVariantMap family =
-        MTETagKeyMap::familyMap(MTETagKeyMap::sourceFamilyOfFileType(sourceFileType));
+        MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(sourceFileType));
     QList<std::pair<QString, QString>> fields;
     for (auto it = family.cbegin(); it != family.cend(); ++it) {
         const QVariant value = row.value(it.value().toString());
@@ -168,11 +182,52 @@ void addMetadataOption(QStringList& arguments, const QString& key, const QString
     arguments << QStringLiteral("-metadata") << key + u'=' + value;
 }
 
+// What ffmpeg's copy is to leave out of the output (MTETagCopyPlan::dropsFromFfmpegCopy).
+QStringList droppedEntryArguments(const MTETagCopyPlan& plan) {
+    QStringList arguments;
+    for (const auto& [key, value] : std::as_const(plan.sourceTags)) {
+        if (plan.dropsFromFfmpegCopy(key))
+            addMetadataOption(arguments, key, QString());
+    }
+    return arguments;
+}
+
+// ffmpeg's copy of the keys other than a field's own that name a spelling of the field ("TPA"
+// beside "disc"), to be replaced by the field's key.
+void clearOtherKeys(QStringList& arguments, const MTETagCopyPlan& plan, const QString& property,
+                    const QString& key) {
+    for (const auto& [sourceKey, value] : std::as_const(plan.sourceTags)) {
+        if (sourceKey.compare(key, Qt::CaseInsensitive) != 0 &&
+            MTETagKeyMap::propertyOfEntry(sourceKey) == property)
+            addMetadataOption(arguments, sourceKey, QString());
+    }
+}
+
+// An AIFF file's ID3 chunk wins over its text chunks: ffmpeg's copy of a chunk under a key
+// other than its field's own ("author" beside "artist") is left out.
+QStringList losingChunkArguments(const MTEAudioFile* source, const MTETagCopyPlan& plan) {
+    QStringList arguments;
+    if (!source || source->container() != MTEContainer::Aiff ||
+        source->eumID3Version != MTEID3Version2)
+        return arguments;
+    for (const QString& key : MTETagKeyMap::aiffMuxerKeys()) {
+        const QString ownKey =
+            MTETagKeyMap::keyForName(QStringLiteral("ffmpeg"), MTETagKeyMap::fieldOfEntry(key));
+        const bool copied = std::any_of(
+            plan.sourceTags.cbegin(), plan.sourceTags.cend(), [&key](const auto& entry) {
+                return entry.first.compare(key, Qt::CaseInsensitive) == 0;
+            });
+        if (copied && key.compare(ownKey, Qt::CaseInsensitive) != 0)
+            addMetadataOption(arguments, key, QString());
+    }
+    return arguments;
+}
+
 // TagLib writes no CAF files: ffmpeg takes every field of the row (each replacing
 // every spelling of it in the source's tags), the disc, and the fields no row manages where
 // its copy misses them or keeps only the first of their values; several values joined.
 QStringList optionArguments(const QVariantMap& row, int sourceFileType, const MTEAudioFile* source,
-                            const MTETagCopyPlan& plan) {
+                            const MTETagCopyPlan& plan, const QString& outputPath) {
     const QSet<QString> untouched = untouchedNames(row, sourceFileType, source);
     QStringList arguments;
     for (const auto& [name, text] : rowFields(row, sourceFileType)) {
@@ -186,7 +241,8 @@ QStringList optionArguments(const QVariantMap& row, int sourceFileType, const MT
             // An untouched field keeps another spelling only where it holds a value of its own
             // ("author" or "ORGANIZATION" beside the same "artist" or "publisher" go).
             if (field == name && sourceKey.compare(key, Qt::CaseInsensitive) != 0 &&
-                (changed || MTETagText::holdsOnly({text}, {value})))
+                (changed || MTETagText::holdsOnly({text}, {value}) ||
+                 MTETagKeyMap::isPartInText(sourceKey, name)))
                 addMetadataOption(arguments, sourceKey, QString());
         }
         addMetadataOption(arguments, key, text);
@@ -196,23 +252,20 @@ QStringList optionArguments(const QVariantMap& row, int sourceFileType, const MT
     QSet<QString> written;
     if (!source->strDiscNumber.isEmpty()) {
         const QString disc = MTETagKeyMap::ffmpegKeyOfProperty(MTETagKeyMap::discField());
+        clearOtherKeys(arguments, plan, MTETagKeyMap::discField(), disc);
         addMetadataOption(arguments, disc, source->strDiscNumber);
         written.insert(disc);
     }
-    for (const MTECarriedField& field : carriedFields(*source, plan)) {
+    for (const MTECarriedField& field : carriedFields(*source, plan, outputPath)) {
         const QString ffmpegKey = MTETagKeyMap::ffmpegKeyOfProperty(field.property);
         const QString key = ffmpegKey.isEmpty() ? field.name : ffmpegKey;
         if (written.contains(key.toLower()))
             continue; // the disc, which goes with its total
         written.insert(key.toLower());
-        for (const auto& [sourceKey, value] : std::as_const(plan.sourceTags)) {
-            if (sourceKey.compare(key, Qt::CaseInsensitive) != 0 &&
-                MTETagKeyMap::propertyOfEntry(sourceKey) == field.property)
-                addMetadataOption(arguments, sourceKey, QString()); // ffmpeg's other spelling
-        }
+        clearOtherKeys(arguments, plan, field.property, key);
         addMetadataOption(arguments, key, MTETagText::joinedValues(field.values));
     }
-    return arguments;
+    return arguments + droppedEntryArguments(plan);
 }
 
 } // namespace
@@ -232,7 +285,9 @@ MTETagWriteResult MTETagCopy::handleMetadataSave(const QVariantMap& dicToMetadat
     output->untouchedNames = untouchedNames(dicToMetadata, sourceFileType, source);
     if (source) {
         output->fileSpellings = source->fileSpellings;
-        output->carriedFields = carriedFields(*source, plan);
+        output->carriedFields = carriedFields(*source, plan, outputPath);
+        if (plan.keepsPrivateFrames())
+            output->privateFrames = MTETagProperties::privateFramesOf(*source);
     }
     QVariantMap row = dicToMetadata;
     if (source)
@@ -256,11 +311,13 @@ QStringList MTETagCopy::ffmpegArguments(const QVariantMap& dicToMetadata, int so
         QStringList arguments{QStringLiteral("-write_id3v2"), QStringLiteral("1")};
         for (const QString& key : MTETagKeyMap::aiffMuxerKeys())
             arguments << QStringLiteral("-metadata") << key + u'=';
-        return arguments;
+        return arguments + droppedEntryArguments(plan);
     }
-    if (plan.writer == MTETagCopyPlan::Writer::Options)
-        return optionArguments(dicToMetadata, sourceFileType, source, plan);
-    return overlongValueArguments(outputPath, source);
+    const QStringList arguments =
+        plan.writer == MTETagCopyPlan::Writer::Options
+            ? optionArguments(dicToMetadata, sourceFileType, source, plan, outputPath)
+            : overlongValueArguments(outputPath, source);
+    return arguments + losingChunkArguments(source, plan);
 }
 
 // ffmpeg's WMA muxer writes a header that no longer reads when a value is longer than it can
@@ -278,11 +335,13 @@ QStringList MTETagCopy::overlongValueArguments(const QString& outputPath,
         if (!plan.rebuildsFfmpegCopy && plan.keepsOutOfFfmpegCopy(value))
             addMetadataOption(arguments, key, QString());
         else if (plan.rebuildsFfmpegCopy && !plan.keepsOutOfFfmpegCopy(value) &&
-                 !key.contains(u'=') && !MTETagText::isEncoderEntryName(key))
+                 !key.contains(u'=') && !plan.dropsFromFfmpegCopy(key))
             addMetadataOption(arguments, key, value);
         else if (!plan.rebuildsFfmpegCopy && value.contains(QChar::ReplacementCharacter))
             addMetadataOption(arguments, key, value);
     }
+    if (!plan.rebuildsFfmpegCopy)
+        arguments += droppedEntryArguments(plan);
     if (plan.rebuildsFfmpegCopy)
         qCInfo(lcTags,
                "a tag too long for ffmpeg's copy into %s is named with '=': its copy is passed "
@@ -295,8 +354,7 @@ QVariantMap MTETagCopy::convertMetadataFromTypeToType(const QVariantMap& tags, i
                                                       int toType) {
     if (fromType == toType)
         return tags;
-    const QVariantMap source =
-        MTETagKeyMap::familyMap(MTETagKeyMap::sourceFamilyOfFileType(fromType));
+    const QVariantMap source = MTETagKeyMap::familyMap(MTETagKeyMap::familyOfFileType(fromType));
     const QVariantMap destination =
         MTETagKeyMap::familyMap(MTETagKeyMap::destinationFamilyOfFileType(toType));
     QVariantMap result;

@@ -26,13 +26,16 @@ public:
     // an output that the writers above cannot finish alone: a CAF output (TagLib writes no
     // CAF) gets every field of the row and the disc as metadata options, each field
     // replacing every spelling of it; an AIFF output gets its tags in an ID3 chunk, and none
-    // in chunks of their own; and what overlongValueArguments() leaves out.
+    // in chunks of their own; and what overlongValueArguments() leaves out. An AIFF source's
+    // text chunks lose to its ID3 chunk: ffmpeg's copy of one under a key of its own ("author")
+    // is left out.
     static QStringList ffmpegArguments(const QVariantMap& dicToMetadata, int sourceFileType,
                                        const QString& outputPath,
                                        const MTEAudioFile* source = nullptr);
     // What ffmpeg's own copy of the source's tags must leave out or mend, whether the row's
     // tags are copied or not: into a WMA output, the values longer than the file can hold;
-    // into any, a text with bytes that are no UTF-8, which it is given with U+FFFD for them.
+    // into any, a text with bytes that are no UTF-8, which it is given with U+FFFD for them;
+    // data about the source's encode, and binary data where no ID3 tag of ffmpeg's holds it.
     static QStringList overlongValueArguments(const QString& outputPath,
                                               const MTEAudioFile* source);
     // The tags re-keyed from the source family into the destination family. Equal types

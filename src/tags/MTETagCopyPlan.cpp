@@ -3,6 +3,7 @@
 #include "tags/MTEAsfTags.h"
 #include "tags/MTEAudioCreator.h"
 #include "tags/MTEAudioFile.h"
+#include "tags/MTETagKeyMap.h"
 #include "tags/MTETagProperties.h"
 
 #include <QFileInfo>
@@ -73,6 +74,28 @@ MTETagCopyPlan MTETagCopyPlan::of(const MTEAudioFile* source, const QString& out
 
 bool MTETagCopyPlan::keepsOutOfFfmpegCopy(const QString& value) const {
     return ffmpegMaxTextLength > 0 && value.size() > ffmpegMaxTextLength;
+}
+
+bool MTETagCopyPlan::holdsId3() const {
+    switch (output) {
+    case MTEContainer::Mp3:
+    case MTEContainer::Mp2:
+    case MTEContainer::Wav:
+    case MTEContainer::Aiff:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MTETagCopyPlan::keepsPrivateFrames() const {
+    return holdsId3() && output != MTEContainer::Wav;
+}
+
+bool MTETagCopyPlan::dropsFromFfmpegCopy(const QString& key) const {
+    const bool ffmpegWritesId3 = output == MTEContainer::Mp3 || output == MTEContainer::Aiff;
+    return MTETagKeyMap::isStaleInNewEncode(key) &&
+           !(ffmpegWritesId3 && MTETagKeyMap::isBinaryEntry(key));
 }
 
 bool MTETagCopyPlan::ffmpegKeepsWhole(const MTECarriedField& field) const {

@@ -37,6 +37,14 @@ public:
 
     // ffmpeg's copy of the source's tags leaves out an entry with this value.
     bool keepsOutOfFfmpegCopy(const QString& value) const;
+    // The output holds an ID3v2 tag (MP3, MPEG-2 Audio, WAV, AIFF).
+    bool holdsId3() const;
+    // The output's ID3v2 tag keeps the source's PRIV frames. Not a WAV file's: libavformat
+    // reads the text frames of a WAV file's ID3 chunk only where it holds no PRIV frame.
+    bool keepsPrivateFrames() const;
+    // ffmpeg's copy is to leave out the source's entry of this key: data about the source's
+    // encode, and binary data except where ffmpeg's own ID3v2 tag makes it a PRIV frame again.
+    bool dropsFromFfmpegCopy(const QString& key) const;
     // ffmpeg's copy gives the output this field no row manages with all it holds: the
     // output's muxer keeps any key (its MP4, WAV and MPEG-2 Audio muxers drop them), the
     // field has at most one value, libavformat read that value from the source (it passes

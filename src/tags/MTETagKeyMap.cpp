@@ -10,6 +10,8 @@ namespace {
 
 using AsfDescription = MTETagKeyMap::AsfDescription;
 
+constexpr QLatin1String kUserTextPrefix("TXXX:");
+
 // One field and its spelling in every tag format, in TagLib's property map and in ffmpeg's
 // keys. Rows with a logical name are the fields a row manages; the others are carried beside
 // them under TagLib's property name.
@@ -44,11 +46,20 @@ struct Row {
     // The fields (Vorbis comments, ID3v2 user texts, ffmpeg's keys) that hold the total beside
     // the number; the first is written.
     const char* totals[2] = {};
+    // Other entries that hold a part of the field (ID3v2.3's day and time beside the year): a
+    // new value of the field replaces them, and they are never read as its value.
+    const char* parts[4] = {};
+    // An ID3v2 frame that holds the field in files without a frame of the table's id: iTunes'
+    // GRP1 for the grouping. Where the file has both, it is a field of its own.
+    const char* id3Alternative = nullptr;
+    // TagLib's name of the disc number, carried beside the managed fields with its total.
+    bool disc = false;
     // Where a WMA file's content description holds the field.
     MTETagKeyMap::AsfDescription asfDescription = MTETagKeyMap::AsfDescription::None;
 };
 
-#define FREE_FORM(name) u"----:com.apple.iTunes:" name
+#define FREE_FORM_MEAN "----:com.apple.iTunes:"
+#define FREE_FORM(name) u"" FREE_FORM_MEAN name
 
 // MP4 keys that begin with U+00A9 compare equal to the item names TagLib decodes.
 constexpr Row kRows[] = {
@@ -57,8 +68,10 @@ constexpr Row kRows[] = {
     {.name = "Title", .mpeg = "TIT2", .m4a = u"\u00A9nam", .ffmpeg = "title", .xiph = {"TITLE"},
      .asf = "Title", .riffInfo = {"INAM"}, .property = "TITLE", .aiff = {"NAME", "title"},
      .asfDescription = AsfDescription::Title},
+    // libavformat keys ID3v2.3's year by its frame id where it is no plain four-digit year.
     {.name = "Date", .mpeg = "TDRC", .m4a = u"\u00A9day", .ffmpeg = "date", .xiph = {"DATE", "YEAR"},
-     .asf = "WM/Year", .riffInfo = {"ICRD"}},
+     .asf = "WM/Year", .riffInfo = {"ICRD"}, .ffmpegOther = {"TYER", "TYE"},
+     .parts = {"TDAT", "TIME", "TDA", "TIM"}},
     {.name = "Track", .mpeg = "TRCK", .m4a = u"trkn", .ffmpeg = "track", .xiph = {"TRACKNUMBER"},
      .asf = "WM/TrackNumber", .riffInfo = {"IPRT", "ITRK"}, .property = "TRACKNUMBER",
      .totals = {"TRACKTOTAL", "TOTALTRACKS"}},
@@ -90,9 +103,9 @@ constexpr Row kRows[] = {
      .ffmpegOther = {"WM/Comments"}, .asfDescription = AsfDescription::Comment},
     // The grouping is ID3's content group TIT1, as ffmpeg reads and writes it and WMA's
     // WM/ContentGroupDescription stands for it. iTunes' own GRP1 frame, which TagLib calls
-    // "GROUPING" too, is a field the row does not manage, carried under its frame id.
+    // "GROUPING" too, is the grouping of a file without TIT1.
     {.name = "Grouping", .mpeg = "TIT1", .ffmpeg = "grouping", .xiph = {"GROUPING", "CONTENTGROUP"},
-     .asf = "WM/ContentGroupDescription", .mp4Copy = u"\u00A9grp"},
+     .asf = "WM/ContentGroupDescription", .mp4Copy = u"\u00A9grp", .id3Alternative = "GRP1"},
     // Fields carried beside the managed ones, under TagLib's property name.
     {.mpeg = "UFID", .m4a = FREE_FORM("MusicBrainz Track Id"), .xiph = {"MUSICBRAINZ_TRACKID"},
      .asf = "MusicBrainz/Track Id", .property = "MUSICBRAINZ_TRACKID"},
@@ -142,8 +155,10 @@ constexpr Row kRows[] = {
      .property = "ALBUMARTISTSORT", .ffmpegOther = {"TSO2", "sort_album_artist"}},
     {.mpeg = "TSOC", .m4a = u"soco", .xiph = {"COMPOSERSORT"}, .property = "COMPOSERSORT",
      .ffmpegOther = {"TSOC", "sort_composer"}},
+    // ID3v2.2's part of set, which libavformat keys by its frame id.
     {.mpeg = "TPOS", .m4a = u"disk", .ffmpeg = "disc", .xiph = {"DISCNUMBER"}, .asf = "WM/PartOfSet",
-     .property = "DISCNUMBER", .totals = {"DISCTOTAL", "TOTALDISCS"}},
+     .property = "DISCNUMBER", .ffmpegOther = {"TPA"}, .totals = {"DISCTOTAL", "TOTALDISCS"},
+     .disc = true},
     {.mpeg = "TBPM", .m4a = u"tmpo", .xiph = {"BPM"}, .asf = "WM/BeatsPerMinute", .property = "BPM",
      .ffmpegOther = {"TBPM"}},
     {.mpeg = "TCMP", .m4a = u"cpil", .ffmpeg = "compilation", .xiph = {"COMPILATION"},
@@ -152,6 +167,62 @@ constexpr Row kRows[] = {
 };
 
 #undef FREE_FORM
+
+// Names that spell no field, matched bare (MTETagKeyMap::bareName) in any letter case, also
+// behind a player's prefix ("Track:iTunNORM"); a name ending in '.' is a prefix of its own.
+enum class Data {
+    Encoder,      // what each encode says of itself: the output's encoder writes its own
+    SourceEncode, // the source's encode and container, wrong for any other encode
+    Players,      // a CD database's ids for players, carried where ffmpeg's copy carries them
+    Binary,       // libavformat's escaped text of a binary ID3v2 PRIV frame, no tag value
+};
+
+struct DataName {
+    const char* name;
+    Data kind;
+    // The conversion job tells ffmpeg's copy of every source to leave it out; the others
+    // only where the source holds them.
+    bool leftOutOfEveryCopy = false;
+};
+
+constexpr DataName kDataNames[] = {
+    // clang-format off
+    {"ENCODER", Data::Encoder}, {"ENCODING", Data::Encoder}, {"ENCODERSETTINGS", Data::Encoder},
+    {"LENGTH", Data::Encoder}, {"FILETYPE", Data::Encoder}, {"ISFT", Data::Encoder},
+    // A FLAC file's channel mask: ffmpeg reads it as the stream's and writes the output's own.
+    {"WAVEFORMATEXTENSIBLE_CHANNEL_MASK", Data::Encoder},
+    // The encoder's gapless delay and padding, its loudness, the MP4 brands, a WMA encoder's
+    // settings, and the length and file type of ID3v2.3 and ID3v2.2.
+    {"iTunSMPB", Data::SourceEncode, true}, {"iTunPGAP", Data::SourceEncode, true},
+    {"iTunNORM", Data::SourceEncode, true}, {"major_brand", Data::SourceEncode, true},
+    {"minor_version", Data::SourceEncode, true}, {"compatible_brands", Data::SourceEncode, true},
+    {"WM/EncodingSettings", Data::SourceEncode}, {"TLEN", Data::SourceEncode},
+    {"TLE", Data::SourceEncode}, {"TFLT", Data::SourceEncode}, {"TFT", Data::SourceEncode},
+    {"iTunes_CDDB_1", Data::Players}, {"iTunes_CDDB_IDs", Data::Players},
+    {"iTunes_CDDB_TrackNumber", Data::Players},
+    {"id3v2_priv.", Data::Binary},
+    // clang-format on
+};
+
+const DataName* dataNameOf(const QString& entryName) {
+    const QString bare = MTETagKeyMap::bareName(entryName);
+    const QString unprefixed = bare.section(u':', -1);
+    for (const DataName& data : kDataNames) {
+        const QLatin1String name(data.name);
+        const bool matches = name.endsWith(u'.')
+                                 ? bare.startsWith(name, Qt::CaseInsensitive)
+                                 : bare.compare(name, Qt::CaseInsensitive) == 0 ||
+                                       unprefixed.compare(name, Qt::CaseInsensitive) == 0;
+        if (matches)
+            return &data;
+    }
+    return nullptr;
+}
+
+bool isDataOf(const QString& entryName, std::initializer_list<Data> kinds) {
+    const DataName* data = dataNameOf(entryName);
+    return data && std::find(kinds.begin(), kinds.end(), data->kind) != kinds.end();
+}
 
 // The row of a logical name, else of a TagLib property name in any letter case.
 const Row* rowOf(const QString& field) {
@@ -319,10 +390,6 @@ QString MTETagKeyMap::familyOfFileType(int fileType) {
     }
 }
 
-QString MTETagKeyMap::sourceFamilyOfFileType(int fileType) {
-    return familyOfFileType(fileType);
-}
-
 QString MTETagKeyMap::destinationFamilyOfFileType(int fileType) {
     return fileType == MTEFileTypeMpeg ? QStringLiteral("mpeg") : QStringLiteral("m4a");
 }
@@ -356,11 +423,54 @@ QStringList MTETagKeyMap::riffInfoIds(const QString& logicalName) {
 }
 
 QString MTETagKeyMap::bareName(const QString& entryName) {
-    if (entryName.startsWith(QLatin1String("TXXX:"), Qt::CaseInsensitive))
-        return entryName.mid(5);
-    if (entryName.startsWith(QLatin1String("----:")))
+    if (isUserText(entryName))
+        return entryName.mid(kUserTextPrefix.size());
+    if (isFreeFormItem(entryName))
         return entryName.section(u':', 2);
     return entryName;
+}
+
+QString MTETagKeyMap::userText(const QString& description) {
+    return kUserTextPrefix + description;
+}
+
+bool MTETagKeyMap::isUserText(const QString& entryName) {
+    return entryName.startsWith(kUserTextPrefix, Qt::CaseInsensitive);
+}
+
+QString MTETagKeyMap::freeFormItem(const QString& name) {
+    return QStringLiteral(FREE_FORM_MEAN) + name;
+}
+
+bool MTETagKeyMap::isFreeFormItem(const QString& itemName) {
+    return itemName.startsWith(QLatin1String(FREE_FORM_MEAN).left(5));
+}
+
+#undef FREE_FORM_MEAN
+
+bool MTETagKeyMap::isNoTagValue(const QString& entryName) {
+    return isDataOf(entryName, {Data::Encoder, Data::SourceEncode, Data::Binary});
+}
+
+bool MTETagKeyMap::isStaleInNewEncode(const QString& entryName) {
+    return isDataOf(entryName, {Data::SourceEncode, Data::Binary});
+}
+
+bool MTETagKeyMap::isBinaryEntry(const QString& entryName) {
+    return isDataOf(entryName, {Data::Binary});
+}
+
+bool MTETagKeyMap::isDataForPlayers(const QString& entryName) {
+    return dataNameOf(entryName) != nullptr;
+}
+
+QStringList MTETagKeyMap::namesLeftOutOfEveryCopy() {
+    QStringList names;
+    for (const DataName& data : kDataNames) {
+        if (data.leftOutOfEveryCopy)
+            names += QString::fromLatin1(data.name);
+    }
+    return names;
 }
 
 QString MTETagKeyMap::logicalNameOfEntry(const QString& entryName) {
@@ -388,18 +498,50 @@ QString MTETagKeyMap::fieldOfEntry(const QString& entryName) {
 
 QString MTETagKeyMap::fieldOfEntry(const QString& entryName, const FileSpellings& file) {
     const QString name = bareName(entryName);
-    if (totalNames(QStringLiteral("Track")).contains(name, Qt::CaseInsensitive))
-        return QStringLiteral("Track");
+    for (const Row& row : kRows) {
+        if (row.name &&
+            (namesOf(row.totals) + namesOf(row.parts)).contains(name, Qt::CaseInsensitive))
+            return QString::fromLatin1(row.name);
+    }
     if (const QString logicalName = logicalNameOfEntry(entryName); !logicalName.isEmpty())
         return logicalName;
     if (!file.commentDescription.isEmpty() &&
         name.compare(file.commentDescription, Qt::CaseInsensitive) == 0)
         return QStringLiteral("Comment");
+    if (file.alternativeFrames.contains(entryName))
+        return fieldOfId3Alternative(entryName);
     return file.namesByLanguage ? logicalNameWithLanguage(entryName) : QString();
+}
+
+QStringList MTETagKeyMap::partNames(const QString& logicalName) {
+    const Row* row = rowOf(logicalName);
+    return row && row->name ? namesOf(row->totals) + namesOf(row->parts) : QStringList();
+}
+
+bool MTETagKeyMap::isPartInText(const QString& entryName, const QString& logicalName) {
+    const Row* row = rowOf(logicalName);
+    return row && row->name &&
+           namesOf(row->parts).contains(bareName(entryName), Qt::CaseInsensitive);
+}
+
+QString MTETagKeyMap::id3AlternativeFrame(const QString& logicalName) {
+    return columnOf(rowOf(logicalName), &Row::id3Alternative);
+}
+
+QString MTETagKeyMap::fieldOfId3Alternative(const QString& frameId) {
+    for (const Row& row : kRows) {
+        if (row.name && row.id3Alternative && frameId == QLatin1String(row.id3Alternative))
+            return QString::fromLatin1(row.name);
+    }
+    return {};
 }
 
 QString MTETagKeyMap::mp4CopyKey(const QString& logicalName) {
     return columnOf(rowOf(logicalName), &Row::mp4Copy);
+}
+
+QString MTETagKeyMap::mp4AliasOf(const QString& logicalName) {
+    return columnOf(rowOf(logicalName), &Row::mp4Alias);
 }
 
 QString MTETagKeyMap::propertyOfEntry(const QString& entryName) {
@@ -413,10 +555,6 @@ QString MTETagKeyMap::ffmpegKeyOfProperty(const QString& property) {
 
 QString MTETagKeyMap::mp4ItemOfProperty(const QString& property) {
     return columnOf(rowOf(property), &Row::m4a);
-}
-
-QString MTETagKeyMap::asfNameOfProperty(const QString& property) {
-    return columnOf(rowOf(property), &Row::asf);
 }
 
 QString MTETagKeyMap::id3FrameOf(const QString& field) {
@@ -440,27 +578,13 @@ QStringList MTETagKeyMap::totalNames(const QString& field) {
     return namesOf(rowOf(field), &Row::totals);
 }
 
-bool MTETagKeyMap::isEncodeProperty(const QString& property) {
-    static const QStringList names{QStringLiteral("ENCODER"), QStringLiteral("ENCODING"),
-                                   QStringLiteral("ENCODERSETTINGS"), QStringLiteral("LENGTH")};
-    return names.contains(property, Qt::CaseInsensitive);
-}
-
 QString MTETagKeyMap::discField() {
-    return QStringLiteral("DISCNUMBER");
+    const auto disc =
+        std::find_if(std::begin(kRows), std::end(kRows), [](const Row& row) { return row.disc; });
+    return QString::fromLatin1(disc->property);
 }
 
 QString MTETagKeyMap::id3UserTextOfProperty(const QString& property) {
     const QString frame = id3FrameOf(property);
-    return frame.startsWith(QLatin1String("TXXX:")) ? bareName(frame) : QString();
-}
-
-QStringList MTETagKeyMap::ffmpegKeys(const QString& logicalName) {
-    const Row* row = rowOf(logicalName);
-    if (!row)
-        return {};
-    QStringList keys = namesOf(row->ffmpegOther);
-    if (row->ffmpeg)
-        keys.prepend(QString::fromLatin1(row->ffmpeg));
-    return keys;
+    return isUserText(frame) ? bareName(frame) : QString();
 }

@@ -13,9 +13,11 @@ public:
     // What a file adds to the table's spellings: ffmpeg keeps a described comment frame under
     // its description, and Matroska names a tag given in a language "<NAME>-<lang>" ("TITLE-eng").
     // A tag copy hands the source's to the output, whose entries ffmpeg copied from it.
+    // An ID3 file whose grouping is in iTunes' GRP1 (it has no TIT1) names its frame.
     struct FileSpellings {
         QString commentDescription;
         bool namesByLanguage = false;
+        QStringList alternativeFrames;
     };
 
     // Family name to (logical name to family key).
@@ -29,11 +31,10 @@ public:
     // The family key of a logical name; empty when the family lacks the name.
     static QString keyForName(const QString& family, const QString& logicalName);
 
-    // The family a handler of this file type reads with.
+    // The family a handler of this file type reads with, and so the tag copy's source family:
+    // any type but mpeg and m4a reads as "ffmpeg".
     static QString familyOfFileType(int fileType);
-    // Families of the tag copy: any type but mpeg and m4a reads as "ffmpeg"; anything but
-    // mpeg is written as "m4a".
-    static QString sourceFamilyOfFileType(int fileType);
+    // The tag copy's destination family: anything but mpeg is written as "m4a".
     static QString destinationFamilyOfFileType(int fileType);
     // A field is named by its logical name, or (a field no row manages) by TagLib's property name.
     // Vorbis comment field names of a field; the first is the one written.
@@ -47,6 +48,26 @@ public:
     // The name inside a user text frame ("TXXX:name") or a free-form MP4 item
     // ("----:mean:name"), which may hold colons itself; any other name as it is.
     static QString bareName(const QString& entryName);
+    // An ID3v2 user text frame's entry name ("TXXX:description"), and whether a name is one.
+    static QString userText(const QString& description);
+    static bool isUserText(const QString& entryName);
+    // The free-form MP4 item of iTunes' mean that taggers write a name under, and whether an
+    // item name is free-form of any mean.
+    static QString freeFormItem(const QString& name);
+    static bool isFreeFormItem(const QString& itemName);
+    // Entries that spell no field, in any format, also behind a player's prefix
+    // ("Track:iTunNORM"): no tag value is data about one encode (the encoder, its settings, the
+    // length, a channel mask) or libavformat's text of a binary ID3v2 PRIV frame; the tag copy
+    // takes none. Stale in a new encode is what describes the source's own encode and container
+    // (its gapless and loudness data, the MP4 brands), and that binary text: no fresh encode
+    // keeps it. Data for players is any of them or a CD database's ids: never a comment.
+    static bool isNoTagValue(const QString& entryName);
+    static bool isStaleInNewEncode(const QString& entryName);
+    static bool isBinaryEntry(const QString& entryName);
+    static bool isDataForPlayers(const QString& entryName);
+    // The names of data about the source's own encode that ffmpeg's copy of any source is told
+    // to leave out (the MP4 brands and the encoder's gapless and loudness data), as spelt.
+    static QStringList namesLeftOutOfEveryCopy();
     // The logical text name an entry of free name stands for: a Vorbis comment field, an MP4
     // item, an FFmpeg key, or the bare name of "TXXX:description" or "----:mean:name". Any
     // family's spelling in any letter case counts; lyrics and comment names also with FFmpeg's
@@ -55,14 +76,27 @@ public:
     // The logical name of "<name>-<lang>" for any field, as Matroska names a tag given in a
     // language; empty for anything else.
     static QString logicalNameWithLanguage(const QString& entryName);
-    // As logicalNameOfEntry, and also entries that hold a part of a field: the track totals
-    // (totalNames) belong to "Track". A new value of the field replaces them too; they are never
-    // read as the field's value. With the spellings a file adds.
+    // As logicalNameOfEntry, and also entries that hold a part of a field (partNames). A new
+    // value of the field replaces them too; they are never read as the field's value. With the
+    // spellings a file adds.
     static QString fieldOfEntry(const QString& entryName);
     static QString fieldOfEntry(const QString& entryName, const FileSpellings& file);
+    // The entries that hold a part of a managed field: the track totals, ID3v2.3's day and time
+    // of the date ("TDAT"); none for other names.
+    static QStringList partNames(const QString& logicalName);
+    // The entry is a part of the field that the field's text holds too, where every format
+    // writes it whole (the day of an ISO date), unlike a total.
+    static bool isPartInText(const QString& entryName, const QString& logicalName);
+    // The ID3v2 frame that holds a managed field in a file without the table's frame ("GRP1"
+    // for "Grouping"), and the field of such a frame; empty for none.
+    static QString id3AlternativeFrame(const QString& logicalName);
+    static QString fieldOfId3Alternative(const QString& frameId);
     // The MP4 item that other readers, ffmpeg among them, find a field in beside the "m4a"
     // table: "\u00A9grp" for "Grouping" (which the table lacks). Empty for the others.
     static QString mp4CopyKey(const QString& logicalName);
+    // The MP4 item read and replaced as a field, never written ("desc" for "Comment"); empty
+    // for none.
+    static QString mp4AliasOf(const QString& logicalName);
     // TagLib's property name of a field carried beside the managed ones that an entry of any
     // format spells, in any letter case: an ID3v2 frame or user text, a Vorbis field, an MP4
     // item, a WMA attribute, or a key of ffmpeg's copy ("TMOO", "artist-sort", "MusicBrainz
@@ -73,10 +107,9 @@ public:
     // The description of the ID3v2 user text that holds such a field ("MusicBrainz Album Id");
     // empty where it has a frame of its own.
     static QString id3UserTextOfProperty(const QString& property);
-    // The MP4 item and the WMA name that other programs read such a field from; empty where
-    // there is none.
+    // The MP4 item that other programs read such a field from (asfName gives its WMA name);
+    // empty where there is none.
     static QString mp4ItemOfProperty(const QString& property);
-    static QString asfNameOfProperty(const QString& property);
     // The ID3v2 frame id ("TPOS") or user text ("TXXX:MusicBrainz Album Id") of a field.
     static QString id3FrameOf(const QString& field);
     // The fields that hold the total beside a field's number ("TRACKTOTAL", "TOTALTRACKS" for
@@ -84,18 +117,12 @@ public:
     static QStringList totalNames(const QString& field);
     // TagLib's name of the disc number, carried beside the managed fields with its total.
     static QString discField();
-    // The keys ffmpeg's copy gives a logical name: the "ffmpeg" family's and the others its
-    // readers use ("author").
-    static QStringList ffmpegKeys(const QString& logicalName);
     // The AIFF text chunk id ("NAME", "AUTH", "(c) ", "ANNO") of a logical name; empty for none.
     static QString aiffChunkId(const QString& logicalName);
     // Every AIFF text chunk id, and the keys of ffmpeg's copy that its AIFF muxer writes into
     // them.
     static QStringList aiffChunkIds();
     static QStringList aiffMuxerKeys();
-    // TagLib's names of entries about one encode, wrong for any other: the encoder, its
-    // settings, the length.
-    static bool isEncodeProperty(const QString& property);
     // The file type whose family table equals the map; MTEFileTypeOther when none does.
     static int fileTypeOfMap(const QVariantMap& dicMap);
 };

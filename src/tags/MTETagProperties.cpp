@@ -15,6 +15,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mp4tag.h>
 #include <taglib/opusfile.h>
+#include <taglib/privateframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/uniquefileidentifierframe.h>
@@ -28,9 +29,6 @@
 namespace {
 
 using Fields = MTETagProperties::Fields;
-
-// TagLib's names of the entries that describe one encode and are wrong for any other.
-const QString kFreeFormMean = QStringLiteral("----:com.apple.iTunes:");
 
 // One entry of a tag: its name in the file ("TXXX:desc", a Vorbis field, an MP4 item, an ASF
 // attribute), what TagLib reads it as, and the name and values it has of its own where it
@@ -83,7 +81,7 @@ Entry entryOf(const TagLib::ID3v2::Frame* frame) {
                 {}};
     if (const auto* user = dynamic_cast<const UserTextIdentificationFrame*>(frame)) {
         entry.ownName = MTETagText::toQString(user->description());
-        entry.rawName = QStringLiteral("TXXX:") + entry.ownName;
+        entry.rawName = MTETagKeyMap::userText(entry.ownName);
     }
     if (dynamic_cast<const TextIdentificationFrame*>(frame) ||
         dynamic_cast<const UrlLinkFrame*>(frame) ||
@@ -103,7 +101,7 @@ Entry entryOf(const TagLib::String& name, const TagLib::MP4::Item& item) {
     TagLib::MP4::Tag alone;
     alone.setItem(name, item);
     const QString rawName = MTETagText::toQString(name);
-    const bool freeForm = rawName.startsWith(QLatin1String("----:"));
+    const bool freeForm = MTETagKeyMap::isFreeFormItem(rawName);
     return {rawName, alone.properties(), freeForm ? MTETagKeyMap::bareName(rawName) : QString(),
             MTETagText::toQStringList(item.toStringList())};
 }
@@ -154,25 +152,17 @@ QString propertyName(const QString& name) {
 // ffmpeg keeps a user text without description under an empty key, and TagLib reads it as one
 // named after its value, holding none: no field of its own.
 bool isValuelessUserText(const Entry& entry) {
-    return entry.rawName.startsWith(QLatin1String("TXXX:")) && !entry.properties.isEmpty() &&
+    return MTETagKeyMap::isUserText(entry.rawName) && !entry.properties.isEmpty() &&
            std::all_of(entry.properties.begin(), entry.properties.end(), [](const auto& property) {
                return std::all_of(property.second.begin(), property.second.end(),
                                   [](const TagLib::String& v) { return v.isEmpty(); });
            });
 }
 
-// A FLAC file's channel mask is its speaker arrangement: ffmpeg reads it as the stream's and
-// writes the output's own, which a copy of the source's would contradict.
-bool isChannelMask(const QString& entryName) {
-    return entryName.compare(QLatin1String("WAVEFORMATEXTENSIBLE_CHANNEL_MASK"),
-                             Qt::CaseInsensitive) == 0;
-}
-
 // Adds what the source's entry holds beside the managed fields, under TagLib's names; an
 // entry TagLib has no name for goes under its own, in capitals.
 void addEntry(FieldIndex& fields, const Entry& entry, const MTEAudioFile& source) {
-    if (spellsManagedField(entry.rawName, source) ||
-        MTETagText::isEncoderEntryName(entry.rawName) || isChannelMask(entry.rawName))
+    if (spellsManagedField(entry.rawName, source) || MTETagKeyMap::isNoTagValue(entry.rawName))
         return;
     if (isValuelessUserText(entry)) {
         qCInfo(lcTags, "a user text of \"%s\" without description or value left out: \"%s\"",
@@ -190,7 +180,7 @@ void addEntry(FieldIndex& fields, const Entry& entry, const MTEAudioFile& source
         const QString name = entry.ownName.isEmpty() && spellsManagedField(property, source)
                                  ? MTETagKeyMap::bareName(entry.rawName)
                                  : entry.ownName;
-        if (!values.isEmpty() && !MTETagKeyMap::isEncodeProperty(property))
+        if (!values.isEmpty() && !MTETagKeyMap::isNoTagValue(property))
             addField(fields, property, name, MTETagText::toQStringList(values));
     }
 }
@@ -252,6 +242,17 @@ void addFieldsOfId3(FieldIndex& fields, const MTEAudioFile& source) {
         for (const TagLib::ID3v2::Frame* frame : tag->frameList())
             addEntry(fields, entryOf(frame), source);
     }
+}
+
+QList<MTEPrivateFrame> privateFramesIn(const TagLib::ID3v2::Tag* tag) {
+    QList<MTEPrivateFrame> frames;
+    for (const TagLib::ID3v2::Frame* frame :
+         tag ? tag->frameList("PRIV") : TagLib::ID3v2::FrameList()) {
+        if (const auto* priv = dynamic_cast<const TagLib::ID3v2::PrivateFrame*>(frame))
+            frames.append({MTETagText::toQString(priv->owner()),
+                           QByteArray(priv->data().data(), qsizetype(priv->data().size()))});
+    }
+    return frames;
 }
 
 // A tag's entries by every name they answer to, lower-cased: their own, each TagLib name
@@ -417,9 +418,38 @@ Fields MTETagProperties::unmanagedOf(const MTEAudioFile& source) {
     return fields.fields;
 }
 
+QList<MTEPrivateFrame> MTETagProperties::privateFramesOf(const MTEAudioFile& source) {
+    const MTEContainer kind = source.container();
+    if (kind != MTEContainer::Mp3 && kind != MTEContainer::Mp2 && kind != MTEContainer::Wav &&
+        kind != MTEContainer::Aiff)
+        return {};
+    MTEId3File file(source.strFilePath, kind, false);
+    return privateFramesIn(file.tag(false));
+}
+
+namespace {
+
+void addPrivateFrames(TagLib::ID3v2::Tag* tag, const QList<MTEPrivateFrame>& frames) {
+    const QList<MTEPrivateFrame> present = privateFramesIn(tag);
+    for (const MTEPrivateFrame& frame : frames) {
+        const bool found = std::any_of(present.begin(), present.end(), [&frame](const auto& p) {
+            return p.owner == frame.owner && p.data == frame.data;
+        });
+        if (found)
+            continue;
+        auto priv = std::make_unique<TagLib::ID3v2::PrivateFrame>();
+        priv->setOwner(MTETagText::toTagString(frame.owner));
+        priv->setData(TagLib::ByteVector(frame.data.constData(), unsigned(frame.data.size())));
+        tag->addFrame(priv.release());
+    }
+}
+
+} // namespace
+
 void MTETagProperties::write(TagLib::ID3v2::Tag* tag, const MTEAudioFile& output) {
     if (!tag)
         return;
+    addPrivateFrames(tag, output.privateFrames);
     EntryIndex<TagLib::ID3v2::Frame*> index;
     // Frames go while they are walked; a copy of TagLib's list would own them.
     const std::vector<TagLib::ID3v2::Frame*> frames(tag->frameList().begin(),
@@ -479,10 +509,10 @@ void MTETagProperties::write(TagLib::MP4::Tag* tag, const MTEAudioFile& output) 
         const QString tableItem = MTETagKeyMap::mp4ItemOfProperty(field.property);
         const QString ownName =
             own ? MTETagText::toQString(own->first)
-                : tableName(tableItem.startsWith(u"----:") ? tableItem : QString(),
-                            kFreeFormMean + field.name);
+                : tableName(MTETagKeyMap::isFreeFormItem(tableItem) ? tableItem : QString(),
+                            MTETagKeyMap::freeFormItem(field.name));
         QString name = nameToWrite(present, field, ownName);
-        if (!name.startsWith(u"----:") && !sameName(name, ownName))
+        if (!MTETagKeyMap::isFreeFormItem(name) && !sameName(name, ownName))
             name = ownName; // a field TagLib names otherwise than the item the tag has
         if (keepsPresent(present, field, name))
             continue;
@@ -504,9 +534,8 @@ void MTETagProperties::write(TagLib::ASF::Tag* tag, const MTEAudioFile& output) 
     for (const MTECarriedField& field : output.carriedFields) {
         const Present present = index.take(field);
         const auto own = tagLibEntry<TagLib::ASF::Tag>(field, output);
-        const QString ownName =
-            own ? MTETagText::toQString(own->first)
-                : tableName(MTETagKeyMap::asfNameOfProperty(field.property), field.name);
+        const QString ownName = own ? MTETagText::toQString(own->first)
+                                    : tableName(MTETagKeyMap::asfName(field.property), field.name);
         const QString name = nameToWrite(present, field, ownName);
         if (keepsPresent(present, field, name))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
@@ -33,6 +34,12 @@ struct MTECarriedField {
     QStringList values;
 };
 
+// A binary ID3v2 PRIV frame: its owner's id and its bytes.
+struct MTEPrivateFrame {
+    QString owner;
+    QByteArray data;
+};
+
 // Reads the fields no row manages out of a source, and writes them into an output's tag.
 class MTETagProperties {
 public:
@@ -45,6 +52,8 @@ public:
     // Each goes under TagLib's name, or the one the table of spellings gives its spelling; an
     // ID3 user text without value is left out (logged).
     static Fields unmanagedOf(const MTEAudioFile& source);
+    // The PRIV frames of a source's ID3v2 tag, which stay PRIV frames in ID3 outputs only.
+    static QList<MTEPrivateFrame> privateFramesOf(const MTEAudioFile& source);
 
     // Writes the output handler's carriedFields: each one the tag lacks, and each one in
     // place of the tag's spellings of it where ffmpeg's copy left only the first of several
@@ -52,7 +61,8 @@ public:
     // than the output's format does. Entries that spell a managed field are never taken for
     // one of them. Into a fresh encode, an ID3 user text without value goes: it is ffmpeg's
     // copy of one without description, which TagLib would write back named after its value.
-    // Each tag is read once, so the write takes time in proportion to its entries.
+    // Each tag is read once, so the write takes time in proportion to its entries. An ID3 tag
+    // also gets each of the handler's privateFrames it lacks.
     static void write(TagLib::ID3v2::Tag* tag, const MTEAudioFile& output);
     static void write(TagLib::Ogg::XiphComment* comment, const MTEAudioFile& output);
     static void write(TagLib::MP4::Tag* tag, const MTEAudioFile& output);

@@ -166,20 +166,8 @@ bool MTETagText::isDecodableImage(const QByteArray& bytes) {
     return size.isValid() && !size.isEmpty();
 }
 
-const QStringList& MTETagText::encoderEntryNames() {
-    static const QStringList names{
-        QStringLiteral("iTunSMPB"),      QStringLiteral("iTunPGAP"),
-        QStringLiteral("iTunNORM"),      QStringLiteral("major_brand"),
-        QStringLiteral("minor_version"), QStringLiteral("compatible_brands")};
-    return names;
-}
-
-bool MTETagText::isEncoderEntryName(const QString& name) {
-    const QString bare = MTETagKeyMap::bareName(name);
-    // ffmpeg reads a WMA's encoder settings as its "encoder", which every output replaces:
-    // only a tag copy could carry them.
-    return encoderEntryNames().contains(bare, Qt::CaseInsensitive) ||
-           bare.compare(QLatin1String("WM/EncodingSettings"), Qt::CaseInsensitive) == 0;
+QStringList MTETagText::encoderEntryNames() {
+    return MTETagKeyMap::namesLeftOutOfEveryCopy();
 }
 
 bool MTETagText::isTextValue(const QVariant& value) {

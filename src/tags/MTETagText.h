@@ -72,16 +72,9 @@ public:
         return names;
     }
 
-    // Entries about the source's own encode and container, which ffmpeg would carry over as
-    // tags: the encoder's gapless delay and padding "iTunSMPB", "iTunPGAP" and loudness
-    // "iTunNORM", and the MP4 brands "major_brand", "minor_version", "compatible_brands".
-    // They are wrong for any new encode, and the brands are no tags at all, so no output
-    // receives them.
-    static const QStringList& encoderEntryNames();
-    // Such an entry, or the settings a WMA encoder ran with ("WM/EncodingSettings"), by its
-    // key (MTETagKeyMap::bareName: the name of a free-form MP4 item or of a user text, an ID3v2
-    // comment's description, a Vorbis comment field), in any letter case.
-    static bool isEncoderEntryName(const QString& name);
+    // The names of entries about the source's own encode that ffmpeg's copy of any source's
+    // tags is told to leave out (MTETagKeyMap::namesLeftOutOfEveryCopy).
+    static QStringList encoderEntryNames();
 
     // A value that stands for text: a string, a number, nothing (the empty text), or the
     // several values of one field as a string list.

@@ -185,7 +185,7 @@ bool writeComment(TagLib::Ogg::XiphComment* comment, PictureOwner& pictures,
             writeField(comment, it.key(), tags.value(key));
     }
     if (handler.bRemovesEncoderEntries)
-        removeFieldsWhere(comment, MTETagText::isEncoderEntryName);
+        removeFieldsWhere(comment, MTETagKeyMap::isStaleInNewEncode);
     MTETagProperties::write(comment, handler);
     return writeCover(pictures, tags, handler.keyOf(QStringLiteral("AlbumImg")),
                       handler.iPictureType, path);

@@ -24,6 +24,7 @@
 #include <taglib/mp4tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/privateframe.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/uniquefileidentifierframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
@@ -558,15 +559,19 @@ QStringList rawValues(const QString& path, const QString& name) {
         const auto* user = dynamic_cast<const TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
         const auto* picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame*>(frame);
         const auto* id = dynamic_cast<const TagLib::ID3v2::UniqueFileIdentifierFrame*>(frame);
+        const auto* priv = dynamic_cast<const TagLib::ID3v2::PrivateFrame*>(frame);
         if (id && name == QLatin1String("UFID"))
             values += QString::fromLatin1(id->identifier().data(), id->identifier().size());
         else if (user &&
                  QStringLiteral("TXXX:") + MTETagText::toQString(user->description()) == name)
             values += MTETagText::toQStringList(user->fieldList()).mid(1);
-        else if (text && !user && MTETagText::toQString(frame->frameID()) == name)
-            values += MTETagText::toQStringList(text->fieldList());
+        else if (priv && QStringLiteral("PRIV:") + MTETagText::toQString(priv->owner()) == name)
+            values += QString::number(priv->data().size());
         else if (picture && name == QLatin1String("APIC"))
             values += QString::number(picture->type());
+        else if (!user && MTETagText::toQString(frame->frameID()) == name)
+            values += text ? MTETagText::toQStringList(text->fieldList())
+                           : QStringList{MTETagText::toQString(frame->toString())};
     }
     return values;
 }
@@ -612,6 +617,8 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         const char* entry;
         QStringList values;
         const char* editorShows = nullptr; // under the first logical name of the edit or "Artist"
+        const char* alsoEntry = nullptr;   // and the field's own entry, with its values
+        QStringList alsoValues = {};
     };
     const auto id3 = [](std::function<void(Tag*)> change, bool v23 = false) {
         return [change, v23](const QByteArray& file) {
@@ -794,8 +801,58 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         mp4.tag()->setItem("TCOP", TagLib::StringList("Old (c)"));
         mp4.save();
     };
+    const auto playerComments = id3([](Tag* tag) {
+        addComment(tag, "iTunNORM", " 0000 1111");
+        addComment(tag, "Track:iTunNORM", " 2222 3333");
+    });
+    const auto cddb = id3([](Tag* tag) { addComment(tag, "iTunes_CDDB_1", "6A09F20A+191100+10"); });
+    const auto isoYear = [](const QByteArray& file) {
+        addRawId3Tag(file, rawId3Tag(4, {{"TYER", "2020-01-01T00:00:00.000Z"},
+                                         {"TDAT", "0101"},
+                                         {"TLEN", "4000"}}));
+    };
+    const auto v22Disc = [](const QByteArray& file) {
+        addRawId3Tag(file, rawId3Tag(2, {{"TT2", "Old title"}, {"TPA", "1/2"}}));
+    };
+    const auto grp1Only = id3([](Tag* tag) { addTextFrame(tag, "GRP1", {"Old grouping"}); });
+    const auto privateFrame = id3([](Tag* tag) {
+        auto frame = std::make_unique<TagLib::ID3v2::PrivateFrame>();
+        frame->setOwner("WM/MediaClassPrimaryID");
+        frame->setData(TagLib::ByteVector("\xbc}`\xd1", 4));
+        tag->addFrame(frame.release());
+    });
+    const auto aiffArtist = [](const QByteArray& file) {
+        TagLib::RIFF::AIFF::File aiff(file.constData());
+        aiff.tag()->setArtist("Foo artist");
+        aiff.save();
+    };
+    const auto infoItems = [](const QByteArray& file) {
+        TagLib::RIFF::WAV::File wav(file.constData());
+        wav.InfoTag()->setFieldText("IENG", "Engineer");
+        wav.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripNone);
+    };
+    const auto descAndLdes = [](const QByteArray& file) {
+        TagLib::MP4::File mp4(file.constData());
+        mp4.tag()->setItem("desc", TagLib::StringList("Old"));
+        mp4.tag()->setItem("ldes", TagLib::StringList("Long"));
+        mp4.save();
+    };
     // clang-format off
     const Case cases[] = {
+        {"loudness data in prefixed comments is no comment", "mp3", {}, playerComments, nullptr, "flac", "COMMENT", {}},
+        {"a CD database id is no comment", "mp3", {}, cddb, nullptr, "mp3", "TXXX:iTunes_CDDB_1", {"6A09F20A+191100+10"}, nullptr, "COMM", {}},
+        {"an ID3v2.4 TYER is the date an edit replaces", "mp3", noId3, isoYear, "Date=2021", "flac", "TYER", {}, "2020-01-01T00:00:00.000Z", "DATE", {"2021"}},
+        {"an ID3v2.4 TYER into WMA once", "mp3", noId3, isoYear, nullptr, "wma", "TYER", {}, nullptr, "WM/Year", {"2020-01-01T00:00:00.000Z"}},
+        {"no ID3 length into MP3", "mp3", noId3, isoYear, nullptr, "mp3", "TLEN", {}, nullptr, "TDRC", {"2020-01-01T00:00:00.000Z"}},
+        {"no ID3 length into AIFF", "mp3", noId3, isoYear, nullptr, "aiff", "TLEN", {}, nullptr, "TDRC", {"2020-01-01T00:00:00.000Z"}},
+        {"ID3v2.2's part of set is the disc once", "mp3", noId3, v22Disc, nullptr, "ogg", "TPA", {}, nullptr, "DISCNUMBER", {"1/2"}},
+        {"a GRP1 without TIT1 is the grouping an edit replaces", "mp3", {}, grp1Only, "Grouping=New", "m4a", "----:com.apple.iTunes:GRP1", {}, "Old grouping", "\u00A9grp", {"New"}},
+        {"a GRP1 without TIT1 into WMA", "mp3", {}, grp1Only, nullptr, "wma", "GRP1", {}, nullptr, "WM/ContentGroupDescription", {"Old grouping"}},
+        {"a PRIV frame stays one in MPEG-2 Audio", "mp3", {}, privateFrame, nullptr, "mp2", "PRIV:WM/MediaClassPrimaryID", {"4"}},
+        {"a PRIV frame is no text in AAC", "mp3", {}, privateFrame, nullptr, "m4a", "----:com.apple.iTunes:id3v2_priv.WM/MediaClassPrimaryID", {}},
+        {"an AIFF's author chunk loses to its ID3 artist", "aiff", chunks, aiffArtist, nullptr, "mp3", "TXXX:author", {}, "Foo artist", "TPE1", {"Foo artist"}},
+        {"a WAV's INFO items into WAV", "wav", infoTitle, infoItems, nullptr, "wav", "TXXX:IENG", {"Engineer"}, nullptr, "TIT2", {"INFO title"}},
+        {"an MP4's desc and ldes into AAC, the comment once", "m4a", {}, descAndLdes, nullptr, "m4a", "\u00A9cmt", {}, nullptr, "desc", {"Old"}},
         {"ID3v2.4 strings into FLAC", "mp3", {}, twoArtists, nullptr, "flac", "ARTIST", both, "Artist A; Artist B"},
         {"ID3v2.4 strings into AAC", "mp3", {}, twoArtists, nullptr, "m4a", "\u00A9ART", both},
         {"ID3v2.4 strings into Ogg", "mp3", {}, twoArtists, nullptr, "ogg", "ARTIST", both},
@@ -845,36 +902,36 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         {"an ID3 MusicBrainz track id into AAC", "mp3", {}, musicBrainzIds, nullptr, "m4a", "----:com.apple.iTunes:MusicBrainz Track Id", {"mb-track"}},
         {"an ID3 MusicBrainz track id into WMA", "mp3", {}, musicBrainzIds, nullptr, "wma", "MusicBrainz/Track Id", {"mb-track"}},
         {"an ID3 MusicBrainz album id into FLAC", "mp3", {}, musicBrainzIds, nullptr, "flac", "MUSICBRAINZ_ALBUMID", {"mb-album"}},
-        {"no ffmpeg spelling of it beside in Opus", "mp3", {}, musicBrainzIds, nullptr, "opus", "MUSICBRAINZ ALBUM ID", {}},
+        {"no ffmpeg spelling of it beside in Opus", "mp3", {}, musicBrainzIds, nullptr, "opus", "MUSICBRAINZ ALBUM ID", {}, nullptr, "MUSICBRAINZ_ALBUMID", {"mb-album"}},
         {"an ID3 MusicBrainz album id into WMA", "mp3", {}, musicBrainzIds, nullptr, "wma", "MusicBrainz/Album Id", {"mb-album"}},
-        {"no ffmpeg spelling of it beside in WMA", "mp3", {}, musicBrainzIds, nullptr, "wma", "MusicBrainz Album Id", {}},
-        {"no frame id of the mood beside in FLAC", "mp3", {}, twoValues, nullptr, "flac", "TMOO", {}},
-        {"no dashed artist sort beside in Ogg", "mp3", {}, twoValues, nullptr, "ogg", "ARTIST-SORT", {}},
-        {"no frame id of the mood beside in WMA", "mp3", {}, twoValues, nullptr, "wma", "TMOO", {}},
-        {"no frame id of the mood beside in CAF", "mp3", {}, twoValues, nullptr, "caf", "ffprobe:TMOO", {}},
+        {"no ffmpeg spelling of it beside in WMA", "mp3", {}, musicBrainzIds, nullptr, "wma", "MusicBrainz Album Id", {}, nullptr, "MusicBrainz/Album Id", {"mb-album"}},
+        {"no frame id of the mood beside in FLAC", "mp3", {}, twoValues, nullptr, "flac", "TMOO", {}, nullptr, "MOOD", {"Calm", "Dark"}},
+        {"no dashed artist sort beside in Ogg", "mp3", {}, twoValues, nullptr, "ogg", "ARTIST-SORT", {}, nullptr, "ARTISTSORT", {"S1", "S2"}},
+        {"no frame id of the mood beside in WMA", "mp3", {}, twoValues, nullptr, "wma", "TMOO", {}, nullptr, "WM/Mood", {"Calm", "Dark"}},
+        {"no frame id of the mood beside in CAF", "mp3", {}, twoValues, nullptr, "caf", "ffprobe:TMOO", {}, nullptr, "ffprobe:MOOD", {"Calm; Dark"}},
         {"AIFF chunks beside an ID3 chunk into WAV", "aiff", chunks, aiffId3, nullptr, "wav", "TPE1", {"Old artist"}, "Old artist"},
         {"AIFF chunks beside an ID3 chunk into AIFF", "aiff", chunks, aiffId3, nullptr, "aiff", "TCOP", {"Old copyright"}},
         {"AIFF chunks beside an ID3 chunk into AAC", "aiff", chunks, aiffId3, nullptr, "m4a", "\u00A9ART", {"Old artist"}},
-        {"no author beside the artist in MP3", "aiff", chunks, aiffId3, nullptr, "mp3", "TXXX:author", {}},
-        {"no author beside the artist in FLAC", "aiff", chunks, aiffId3, nullptr, "flac", "AUTHOR", {}},
+        {"no author beside the artist in MP3", "aiff", chunks, aiffId3, nullptr, "mp3", "TXXX:author", {}, nullptr, "TPE1", {"Old artist"}},
+        {"no author beside the artist in FLAC", "aiff", chunks, aiffId3, nullptr, "flac", "AUTHOR", {}, nullptr, "ARTIST", {"Old artist"}},
         {"WMA encoder settings into AAC", "wma", {}, encodingSettings, nullptr, "m4a", "----:com.apple.iTunes:WM/EncodingSettings", {}},
         {"WMA encoder settings into WAV", "wma", {}, encodingSettings, nullptr, "wav", "TXXX:WM/ENCODINGSETTINGS", {}},
         {"a user text without description into MP3", "mp3", {}, noDescription, nullptr, "mp3", "TXXX:lonely value", {}},
         {"a user text without description into AAC", "mp3", {}, noDescription, nullptr, "m4a", "----:com.apple.iTunes:lonely value", {}},
-        {"a WAV's disc into CAF once", "wav", infoTitle, wavId3, nullptr, "caf", "ffprobe:DISCNUMBER", {}},
+        {"a WAV's disc into CAF once", "wav", infoTitle, wavId3, nullptr, "caf", "ffprobe:DISCNUMBER", {}, nullptr, "ffprobe:disc", {"2/3"}},
         {"a Vorbis MusicBrainz album id into MP3", "flac", musicBrainz, {}, nullptr, "mp3", "TXXX:MusicBrainz Album Id", {"mb-album"}},
         {"a Vorbis MusicBrainz album id into WMA", "flac", musicBrainz, {}, nullptr, "wma", "MusicBrainz/Album Id", {"mb-album"}},
         {"an ID3 MusicBrainz album id into Ogg", "mp3", {}, musicBrainzIds, nullptr, "ogg", "MUSICBRAINZ_ALBUMID", {"mb-album"}},
-        {"no second spelling of an untouched Vorbis comment", "ogg", vorbisComment, {}, nullptr, "opus", "DESCRIPTION", {}},
+        {"no second spelling of an untouched Vorbis comment", "ogg", vorbisComment, {}, nullptr, "opus", "DESCRIPTION", {}, nullptr, "COMMENT", {"Old comment"}},
         {"a FLAC channel mask is no tag", "flac", channelMask, {}, nullptr, "flac", "WAVEFORMATEXTENSIBLE_CHANNEL_MASK", {}},
         {"Vorbis ReplayGain into AAC", "flac", vorbisGain, {}, nullptr, "m4a", "----:com.apple.iTunes:replaygain_track_gain", {"-1.5"}},
-        {"no frame id of the lyricist beside in Opus", "mp3", {}, twoValues, nullptr, "opus", "TEXT", {}},
-        {"no frame id of the ISRC beside in Opus", "mp3", {}, twoValues, nullptr, "opus", "TSRC", {}},
-        {"no dashed artist sort beside in WMA", "mp3", {}, twoValues, nullptr, "wma", "artist-sort", {}},
-        {"no second artist sort in CAF", "mp3", {}, twoValues, nullptr, "caf", "ffprobe:ARTISTSORT", {}},
+        {"no frame id of the lyricist beside in Opus", "mp3", {}, twoValues, nullptr, "opus", "TEXT", {}, nullptr, "LYRICIST", {"L1", "L2"}},
+        {"no frame id of the ISRC beside in Opus", "mp3", {}, twoValues, nullptr, "opus", "TSRC", {}, nullptr, "ISRC", {"I1", "I2"}},
+        {"no dashed artist sort beside in WMA", "mp3", {}, twoValues, nullptr, "wma", "artist-sort", {}, nullptr, "WM/ArtistSortOrder", {"S1", "S2"}},
+        {"no second artist sort in CAF", "mp3", {}, twoValues, nullptr, "caf", "ffprobe:ARTISTSORT", {}, nullptr, "ffprobe:artist-sort", {"S1; S2"}},
         {"AIFF chunks beside an ID3 chunk into MPEG-2 Audio", "aiff", chunks, aiffId3, nullptr, "mp2", "TPE1", {"Old artist"}},
-        {"no comment user text beside the comment in MP3", "aiff", chunks, aiffId3, nullptr, "mp3", "TXXX:comment", {}},
-        {"no author beside the artist in Opus", "aiff", chunks, aiffId3, nullptr, "opus", "AUTHOR", {}},
+        {"no comment user text beside the comment in MP3", "aiff", chunks, aiffId3, nullptr, "mp3", "TXXX:comment", {}, nullptr, "COMM", {"Old comment"}},
+        {"no author beside the artist in Opus", "aiff", chunks, aiffId3, nullptr, "opus", "AUTHOR", {}, nullptr, "ARTIST", {"Old artist"}},
         {"WMA encoder settings into MPEG-2 Audio", "wma", {}, encodingSettings, nullptr, "mp2", "TXXX:WM/ENCODINGSETTINGS", {}},
         {"a user text without description into WAV", "mp3", {}, noDescription, nullptr, "wav", "TXXX:LONELY VALUE", {}},
         {"a user text without description into AIFF", "mp3", {}, noDescription, nullptr, "aiff", "TXXX:lonely value", {}},
@@ -882,27 +939,27 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         {"the publisher into AAC as no ID3 frame", "mp3", label, {}, nullptr, "m4a", "TPUB", {}},
         {"the copyright into AAC as no ID3 frame", "mp3", label, {}, nullptr, "m4a", "TCOP", {}},
         {"an old M4A's TPUB atom read and replaced", "m4a", {}, oldMp4Atoms, "Publisher=New", "m4a", "TPUB", {}, "Old label"},
-        {"an M4A's LABEL beside its publisher into AAC once", "m4a", {}, twoPublisherItems, nullptr, "m4a", "----:com.apple.iTunes:LABEL", {}},
-        {"lyrics in a language into MP3 once", "mp3", {}, englishLyrics, nullptr, "mp3", "TXXX:lyrics-eng", {}},
-        {"lyrics in a language into FLAC once", "mp3", {}, englishLyrics, nullptr, "flac", "LYRICS-ENG", {}},
-        {"lyrics in a language into Opus once", "mp3", {}, englishLyrics, nullptr, "opus", "LYRICS-ENG", {}},
-        {"lyrics in a language into WMA once", "mp3", {}, englishLyrics, nullptr, "wma", "lyrics-eng", {}},
-        {"lyrics in a language into AIFF once", "mp3", {}, englishLyrics, nullptr, "aiff", "TXXX:lyrics-eng", {}},
-        {"lyrics in a language into CAF once", "mp3", {}, englishLyrics, nullptr, "caf", "ffprobe:lyrics-eng", {}},
-        {"no date beside WM/Year in WMA", "mp3", dateAndGrouping, {}, nullptr, "wma", "date", {}},
-        {"no grouping beside WM/ContentGroupDescription in WMA", "mp3", dateAndGrouping, {}, nullptr, "wma", "grouping", {}},
-        {"a WMA's WM/Year into FLAC once", "wma", {}, wmaYearAndComments, nullptr, "flac", "WM/YEAR", {}},
-        {"a WMA's WM/Lyrics into MP3 once", "wma", {}, wmaYearAndComments, nullptr, "mp3", "TXXX:WM/Lyrics", {}},
-        {"a Vorbis ORGANIZATION into MP3 once", "flac", organization, {}, nullptr, "mp3", "TXXX:ORGANIZATION", {}},
-        {"a Vorbis ORGANIZATION into WMA once", "flac", organization, {}, nullptr, "wma", "ORGANIZATION", {}},
-        {"a Vorbis ORGANIZATION into CAF once", "flac", organization, {}, nullptr, "caf", "ffprobe:ORGANIZATION", {}},
-        {"a Vorbis LABEL into MP3 once", "ogg", {"-metadata", "LABEL=Old label"}, {}, nullptr, "mp3", "TXXX:LABEL", {}},
+        {"an M4A's LABEL beside its publisher into AAC once", "m4a", {}, twoPublisherItems, nullptr, "m4a", "----:com.apple.iTunes:LABEL", {}, nullptr, "----:com.apple.iTunes:publisher", {"Old label"}},
+        {"lyrics in a language into MP3 once", "mp3", {}, englishLyrics, nullptr, "mp3", "TXXX:lyrics-eng", {}, nullptr, "USLT", {"Old lyrics"}},
+        {"lyrics in a language into FLAC once", "mp3", {}, englishLyrics, nullptr, "flac", "LYRICS-ENG", {}, nullptr, "LYRICS", {"Old lyrics"}},
+        {"lyrics in a language into Opus once", "mp3", {}, englishLyrics, nullptr, "opus", "LYRICS-ENG", {}, nullptr, "LYRICS", {"Old lyrics"}},
+        {"lyrics in a language into WMA once", "mp3", {}, englishLyrics, nullptr, "wma", "lyrics-eng", {}, nullptr, "WM/Lyrics", {"Old lyrics"}},
+        {"lyrics in a language into AIFF once", "mp3", {}, englishLyrics, nullptr, "aiff", "TXXX:lyrics-eng", {}, nullptr, "USLT", {"Old lyrics"}},
+        {"lyrics in a language into CAF once", "mp3", {}, englishLyrics, nullptr, "caf", "ffprobe:lyrics-eng", {}, nullptr, "ffprobe:lyrics", {"Old lyrics"}},
+        {"no date beside WM/Year in WMA", "mp3", dateAndGrouping, {}, nullptr, "wma", "date", {}, nullptr, "WM/Year", {"1999"}},
+        {"no grouping beside WM/ContentGroupDescription in WMA", "mp3", dateAndGrouping, {}, nullptr, "wma", "grouping", {}, nullptr, "WM/ContentGroupDescription", {"Old grouping"}},
+        {"a WMA's WM/Year into FLAC once", "wma", {}, wmaYearAndComments, nullptr, "flac", "WM/YEAR", {}, nullptr, "DATE", {"1999"}},
+        {"a WMA's WM/Lyrics into MP3 once", "wma", {}, wmaYearAndComments, nullptr, "mp3", "TXXX:WM/Lyrics", {}, nullptr, "USLT", {"Old lyrics"}},
+        {"a Vorbis ORGANIZATION into MP3 once", "flac", organization, {}, nullptr, "mp3", "TXXX:ORGANIZATION", {}, nullptr, "TPUB", {"Old label"}},
+        {"a Vorbis ORGANIZATION into WMA once", "flac", organization, {}, nullptr, "wma", "ORGANIZATION", {}, nullptr, "WM/Publisher", {"Old label"}},
+        {"a Vorbis ORGANIZATION into CAF once", "flac", organization, {}, nullptr, "caf", "ffprobe:ORGANIZATION", {}, nullptr, "ffprobe:publisher", {"Old label"}},
+        {"a Vorbis LABEL into MP3 once", "ogg", {"-metadata", "LABEL=Old label"}, {}, nullptr, "mp3", "TXXX:LABEL", {}, nullptr, "TPUB", {"Old label"}},
         {"a WMA's WM/Comments into MP3 on a comment edit", "wma", {}, wmaYearAndComments, "Comment=New", "mp3", "TXXX:WM/Comments", {}},
         {"a WMA's WM/Comments into FLAC on a comment edit", "wma", {}, wmaYearAndComments, "Comment=New", "flac", "WM/COMMENTS", {}},
         {"a TIT1 beside a GRP1 into CAF", "mp3", {}, classical, nullptr, "caf", "ffprobe:grouping", {"some work"}},
-        {"a GRP1 beside a TIT1 into CAF", "mp3", {}, classical, nullptr, "caf", "ffprobe:GRP1", {"some grouping"}},
-        {"a GRP1 beside a TIT1 into FLAC", "mp3", {}, classical, nullptr, "flac", "GRP1", {"some grouping"}},
-        {"a GRP1 beside a TIT1 into WMA", "mp3", {}, classical, nullptr, "wma", "GRP1", {"some grouping"}},
+        {"a GRP1 beside a TIT1 left out of CAF", "mp3", {}, classical, nullptr, "caf", "ffprobe:GRP1", {}, nullptr, "ffprobe:grouping", {"some work"}},
+        {"a GRP1 beside a TIT1 left out of FLAC", "mp3", {}, classical, nullptr, "flac", "GRP1", {}, nullptr, "GROUPING", {"some work"}},
+        {"a GRP1 beside a TIT1 left out of WMA", "mp3", {}, classical, nullptr, "wma", "GRP1", {}, nullptr, "WM/ContentGroupDescription", {"some work"}},
         {"a grouping edit beside a GRP1 into CAF", "mp3", {}, classical, "Grouping=New", "caf", "ffprobe:grouping", {"New"}, "some work"},
         {"a genre behind a zero-size ID3 frame cleared into CAF", "mp3", noId3, zeroSizeFrame, "Genre=", "caf", "ffprobe:genre", {}, "Acid"},
         {"a genre behind a zero-size ID3 frame into WAV", "mp3", noId3, zeroSizeFrame, nullptr, "wav", "TCON", {"Acid"}},
@@ -932,5 +989,8 @@ TEST(CleanTagCopy, TaggersFilesKeepTheirValuesAndLoseEveryOldSpellingOnEdit) {
         const QString output = convertThroughJob(loaded);
         ASSERT_FALSE(output.isEmpty());
         EXPECT_EQ(rawValues(output, QString::fromUtf8(c.entry)), c.values);
+        if (c.alsoEntry) {
+            EXPECT_EQ(rawValues(output, QString::fromUtf8(c.alsoEntry)), c.alsoValues);
+        }
     }
 }

@@ -159,8 +159,8 @@ inline QByteArray bigEndian(quint32 value, bool syncSafe) {
     return bytes;
 }
 
-// An ID3v2.3 or v2.4 tag byte by byte, as taggers write what TagLib 1.13 does not read whole:
-// text frames of the given bytes (UTF-8 in v2.4, Latin-1 in v2.3), an empty text as a frame
+// An ID3v2.2, v2.3 or v2.4 tag byte by byte, as taggers write what TagLib 1.13 does not read
+// whole: text frames of the given bytes (UTF-8 in v2.4, else Latin-1), an empty text as a frame
 // of size 0, and an extended header when asked.
 inline QByteArray rawId3Tag(int version,
                             const std::vector<std::pair<QByteArray, QByteArray>>& frames,
@@ -171,7 +171,8 @@ inline QByteArray rawId3Tag(int version,
                              : bigEndian(6, false) + QByteArray(6, '\0');
     for (const auto& [id, text] : frames) {
         const QByteArray data = text.isEmpty() ? QByteArray() : char(version == 4 ? 3 : 0) + text;
-        body += id + bigEndian(quint32(data.size()), version == 4) + QByteArray(2, '\0') + data;
+        const QByteArray size = bigEndian(quint32(data.size()), version == 4);
+        body += id + (version == 2 ? size.mid(1) : size + QByteArray(2, '\0')) + data;
     }
     body += QByteArray(64, '\0');
     return "ID3" + QByteArray(1, char(version)) + QByteArray(1, '\0') +
