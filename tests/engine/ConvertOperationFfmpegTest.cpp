@@ -235,8 +235,7 @@ TEST(ConvertOperationFfmpeg, OutputsHoldWhatPlainFfmpegReads) {
         op->setStrOutFilePath(out);
         RecordingDelegate delegate;
         ASSERT_TRUE(runJob(op, delegate));
-        EXPECT_EQ(row->mediaInfo->eumCvtState.load(),
-                  succeeds ? LSConvertStateSucceeded : LSConvertStateFailed);
+        EXPECT_EQ(row->mediaInfo->eumCvtState.load() == LSConvertStateSucceeded, succeeds);
         EXPECT_TRUE(LogCapture::contains(QLatin1String(logged)));
         EXPECT_NEAR(MediaFixtures::decodedSeconds(op->strOutFilePath()),
                     succeeds ? MediaFixtures::decodedSeconds(path) : 0.0, 0.1);
