@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -97,7 +98,8 @@ ConvertOperation::initWithMedia(std::shared_ptr<QVMusicInfo> music) {
 ConvertOperation::ConvertOperation(Token, std::shared_ptr<QVMusicInfo> music)
     : _musicToConvert(std::move(music)),
       _media(_musicToConvert ? _musicToConvert->mediaInfo : nullptr), _clock(steadySeconds),
-      _rename(renameFile) {
+      _rename(renameFile),
+      _tagWrite([](ConvertOperation& job) { return job.handleMetadataSave(); }) {
     if (_musicToConvert) {
         _strMusicType = _musicToConvert->getStrMusicType();
         _bIsSendingToiTunes = _musicToConvert->bIsSendingToiTunes;
@@ -332,11 +334,12 @@ int ConvertOperation::finishWith(int state) {
 }
 
 int ConvertOperation::completeSucceededJob() {
-    if (!outputHoldsTheAudio()) {
+    const std::optional<double> held = audioTheOutputHolds();
+    if (!held) {
         _media->eumCvtState.store(LSConvertStateFailed);
         return LSConvertStateFailed;
     }
-    if (gShouldCopyMetadata.load() && !copyTags()) {
+    if (gShouldCopyMetadata.load() && !copyTags(*held)) {
         _media->eumCvtState.store(LSConvertStateFailed);
         return LSConvertStateFailed;
     }
@@ -357,47 +360,62 @@ int ConvertOperation::completeSucceededJob() {
 
 namespace {
 
-// An output counts as converted when it holds at least this share of the audio asked for, or
-// is short of it by no more than the margin. Real conversions differ from the probed length
-// by encoder delay and padding (milliseconds) and by the probe's estimates, which the
-// source's own audio stream corrects; a sample table or data that ends early leaves far
-// less. The margin keeps short sources clear of the share.
-constexpr double kLeastAudioShare = 0.5;
-constexpr double kShortfallMarginSeconds = 1.0;
+// The probe takes no source shorter than this.
+constexpr double kLeastSourceSeconds = 3.0;
+// Encoder delay and padding move an output's length off its source's by milliseconds.
+constexpr double kRoundingSeconds = 0.05;
+// An output shorter than its source states by more than this: the source ends early.
+constexpr double kEarlyEndSeconds = 1.0;
+// A tag write leaves every audio packet as it was; less than any packet's length.
+constexpr double kTagWriteToleranceSeconds = 0.001;
+// Less free space than this on the output's disk after a failed write: the disk is full.
+constexpr qint64 kFullDiskBytes = 1 << 20;
 
-bool isFarShort(double seconds, double asked) {
-    return seconds < asked * kLeastAudioShare && asked - seconds > kShortfallMarginSeconds;
+QString secondsText(double seconds) {
+    return NumberText::fromDouble(seconds, 1);
 }
 
 } // namespace
 
 // ffmpeg ends with status 0 also when it read little or no audio (a sample table pointing
-// past the end of the file leaves a bare header), so the output is measured first.
-bool ConvertOperation::outputHoldsTheAudio() const {
+// past the end of the file leaves a bare header), so the output's packets are counted. What
+// they hold decides: ffmpeg converts what a source holds, whatever its header claims (joined
+// recordings, placeholder frame counts, partly downloaded files).
+std::optional<double> ConvertOperation::audioTheOutputHolds() const {
     const QString output = strOutFilePath();
     if (!QFileInfo(output).isFile()) {
         logFailure(QStringLiteral("ffmpeg wrote no output file %1").arg(output));
-        return false;
+        return std::nullopt;
     }
-    const std::optional<double> seconds = QVAudioLength::secondsIn(output);
-    if (!seconds || *seconds <= 0.0) {
+    const std::optional<double> held = QVAudioLength::heldSecondsIn(output);
+    if (!held || *held <= 0.0) {
         logFailure(QStringLiteral("ffmpeg read no audio from it, so the output %1 holds none; it "
                                   "is removed")
                        .arg(output));
-        return false;
+        return std::nullopt;
     }
-    if (!isFarShort(*seconds, secondsAskedFor(_fields.dMovieDuration)))
-        return true;
-    // The probed length may be an estimate from a variable bitrate, or the length of a video
-    // stream; the source's audio stream decides.
-    const double asked = secondsAskedFor(
-        QVAudioLength::secondsIn(_fields.strMediaFilePath_).value_or(_fields.dMovieDuration));
-    if (!isFarShort(*seconds, asked))
-        return true;
-    logFailure(
-        QStringLiteral("ffmpeg read only %1 s of its %2 s of audio; the output %3 is removed")
-            .arg(NumberText::fromDouble(*seconds, 1), NumberText::fromDouble(asked, 1), output));
-    return false;
+    const double least = leastSecondsToHold();
+    if (*held >= least && secondsAskedFor(_fields.dMovieDuration) - *held <= kEarlyEndSeconds)
+        return held;
+    // The probed length may be an estimate from a variable bitrate, or a video's length; only
+    // the source's audio stream says what the output should have held.
+    const std::optional<double> stated = QVAudioLength::statedSecondsIn(_fields.strMediaFilePath_);
+    if (!stated)
+        return held;
+    const double asked = secondsAskedFor(*stated);
+    if (*held < least && asked > least && asked - *held > kRoundingSeconds) {
+        logFailure(QStringLiteral("the file holds only %1 s of audio of the %2 s its header "
+                                  "states, less than the %3 s a conversion needs; the output %4 "
+                                  "is removed")
+                       .arg(secondsText(*held), secondsText(asked), secondsText(least), output));
+        return std::nullopt;
+    }
+    if (asked - *held > kEarlyEndSeconds)
+        qInfo().noquote() << QStringLiteral("Converting \"%1\": the source ends early: it holds "
+                                            "%2 s of the %3 s its header states")
+                                 .arg(_fields.strMediaFilePath_, secondsText(*held),
+                                      secondsText(asked));
+    return held;
 }
 
 // The audio the conversion asks for of a source holding the given seconds.
@@ -408,16 +426,44 @@ double ConvertOperation::secondsAskedFor(double sourceSeconds) const {
                     sourceSeconds - (_fields.dTrimStart - _fields.dMovieStartTime));
 }
 
+// The probe's own least length, or half a shorter trim.
+double ConvertOperation::leastSecondsToHold() const {
+    if (!trimIsNarrowerThanFile(_fields))
+        return kLeastSourceSeconds;
+    return std::min(kLeastSourceSeconds, _fields.dTrimLength / 2.0);
+}
+
 // A row whose tags could not be written is no success; the converted file stays for the
-// user, as ffmpeg wrote it. A row without values loses nothing in an output that takes none.
-bool ConvertOperation::copyTags() {
-    if (handleMetadataSave() != MTETagWriteResult::Failed || !holdsValues(_dicToMetadata))
+// user, as ffmpeg wrote it, unless the write cut its audio. A row without values loses
+// nothing in an output that takes none.
+bool ConvertOperation::copyTags(double heldSeconds) {
+    const MTETagWriteResult result = _tagWrite(*this);
+    if (!outputKeptItsAudio(heldSeconds))
+        return false;
+    if (result != MTETagWriteResult::Failed || !holdsValues(_dicToMetadata))
         return true;
     const QString output = strOutFilePath();
     logFailure(QStringLiteral("its tags could not be written into %1; the converted file is kept "
                               "without them")
                    .arg(output));
     _ownedPaths.removeAll(output);
+    return false;
+}
+
+// A write that runs out of disk space can still report success (TagLib does not check its
+// writes), leaving a header that claims the whole length: the packets tell what is left.
+bool ConvertOperation::outputKeptItsAudio(double heldBefore) const {
+    const QString output = strOutFilePath();
+    const double held = QVAudioLength::heldSecondsIn(output).value_or(0.0);
+    if (held >= heldBefore - kTagWriteToleranceSeconds)
+        return true;
+    const QStorageInfo disk(QFileInfo(output).absolutePath());
+    const QString cause = disk.isValid() && disk.bytesAvailable() < kFullDiskBytes
+                              ? QStringLiteral("no space was left on the output's disk")
+                              : QStringLiteral("the output lost its audio");
+    logFailure(QStringLiteral("%1 while its tags were written: %2 holds %3 s of its %4 s of "
+                              "audio; it is removed")
+                   .arg(cause, output, secondsText(held), secondsText(heldBefore)));
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class MTEAudioFile;
@@ -45,6 +46,9 @@ public:
     using Clock = std::function<double()>;
     // Moves a file to a new name; true on success. Replaceable for tests.
     using RenameFunction = std::function<bool(const QString& from, const QString& to)>;
+    // Writes the row's tags into the job's output (handleMetadataSave()). Replaceable for
+    // tests.
+    using TagWriteFunction = std::function<MTETagWriteResult(ConvertOperation& job)>;
 
     // Sets the media's state to Waiting. A row without media gives a job that only logs.
     static std::shared_ptr<ConvertOperation> initWithMedia(std::shared_ptr<QVMusicInfo> music);
@@ -61,6 +65,7 @@ public:
     // Set before the job is queued.
     void setClock(Clock clock) { _clock = std::move(clock); }
     void setRenameFunction(RenameFunction rename) { _rename = std::move(rename); }
+    void setTagWriteFunction(TagWriteFunction write) { _tagWrite = std::move(write); }
     void setKillGracePeriod(int milliseconds) { _killGraceMs = milliseconds; }
 
     int iExitCode() const { return _iExitCode.load(); }
@@ -107,9 +112,11 @@ private:
     void runChild(const QStringList& arguments);
     int finishWith(int state);
     int completeSucceededJob();
-    bool outputHoldsTheAudio() const;
+    std::optional<double> audioTheOutputHolds() const;
     double secondsAskedFor(double sourceSeconds) const;
-    bool copyTags();
+    double leastSecondsToHold() const;
+    bool copyTags(double heldSeconds);
+    bool outputKeptItsAudio(double heldBefore) const;
     bool renameRingtone();
     void removeOwnedOutput();
     bool isRingtone() const;
@@ -135,6 +142,7 @@ private:
     std::atomic<ConvertOperationDelegate*> _delegate{nullptr};
     Clock _clock;
     RenameFunction _rename;
+    TagWriteFunction _tagWrite;
     int _killGraceMs = 3000;
 
     // Guards the fields below, shared with cancel(), pause() and resume().

@@ -4,12 +4,16 @@
 
 #include <optional>
 
-// How much audio a file holds, as FFmpeg reads it.
+// How much audio a file holds, and how much its header says it holds, as FFmpeg reads them.
 class QVAudioLength {
 public:
-    // Seconds of the file's main audio stream: the length its container gives, or, where it
-    // gives none or only estimates one from the bitrate, the packets' own lengths added up
-    // (reading the whole file). Unset when FFmpeg cannot open the file or finds no audio
-    // stream in it.
-    static std::optional<double> secondsIn(const QString& path);
+    // Seconds of the file's main audio stream counted from its packets, which are read but
+    // not decoded: what the file really holds, whatever its header claims. Unset when FFmpeg
+    // cannot open the file or finds no audio stream in it.
+    static std::optional<double> heldSecondsIn(const QString& path);
+    // Seconds the file's main audio stream states: the length its header or its timestamps
+    // give it (the file's own length where the stream gives none and the file holds no
+    // video). Unset where it states none (a length only estimated from the bitrate), or
+    // FFmpeg cannot open the file or finds no audio stream in it.
+    static std::optional<double> statedSecondsIn(const QString& path);
 };

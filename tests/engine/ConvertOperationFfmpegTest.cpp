@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -57,11 +58,12 @@ bool haveFfmpeg() {
 // Made on a thread of its own: Qt starts children with vfork(), after which a
 // thread-sanitizer build no longer sees the starting thread's own locks, and the main
 // thread must stay reliable for the checks that follow.
-QString makeSource(const QString& folder, const QString& name, const QStringList& args = {}) {
+QString makeSource(const QString& folder, const QString& name, const QStringList& args = {},
+                   double seconds = 4.0) {
     const QString path = folder + u'/' + name;
     bool made = false;
     std::thread maker([&] {
-        made = MediaFixtures::makeSine(QStringLiteral("file:") + path, 4.0, 44100, 2, args);
+        made = MediaFixtures::makeSine(QStringLiteral("file:") + path, seconds, 44100, 2, args);
     });
     maker.join();
     return made ? path : QString();
@@ -75,6 +77,17 @@ QString makeCutM4a(const QString& folder, const QString& name, double share) {
     const qsizetype data = bytes.indexOf("mdat") + 4;
     const QByteArray kept = bytes.left(data + qsizetype(double(bytes.size() - data) * share));
     return MediaFixtures::writeBytes(path, kept) ? path : QString();
+}
+
+// 12 s, with a big-endian count written after a marker, cut to a share of its bytes.
+QString damaged(const QString& folder, const QString& name, double share, const QStringList& args,
+                const char* marker = "", int at = 0, quint32 count = 0) {
+    const QString path = makeSource(folder, name, args, 12.0);
+    QByteArray bytes = readFile(path);
+    if (*marker)
+        qToBigEndian(count, bytes.data() + bytes.indexOf(marker) + at);
+    MediaFixtures::writeBytes(path, bytes.left(qsizetype(double(bytes.size()) * share)));
+    return path;
 }
 
 } // namespace
@@ -186,30 +199,48 @@ TEST(ConvertOperationFfmpeg, AValueTooLongForAWmaFileLeavesTheFileReadable) {
     }
 }
 
-// ffmpeg also ends with status 0 when it reads no audio, or 0.5 s of 4 s: no success either.
-TEST(ConvertOperationFfmpeg, FailedConversionsLeaveNothing) {
+// The output holds all plain ffmpeg reads of the source, whatever its header says, or the row
+// fails, leaving nothing: no audio (ffmpeg's status is 0), too little, audio a tag write cut.
+TEST(ConvertOperationFfmpeg, OutputsHoldWhatPlainFfmpegReads) {
     if (!haveFfmpeg())
         GTEST_SKIP() << "no ffmpeg program";
     const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("badenc"));
     const QString source = makeSource(folder, QStringLiteral("sine.wav"));
     const QString noData = makeCutM4a(folder, QStringLiteral("no data.m4a"), 0.0);
     ASSERT_FALSE(source.isEmpty() || noData.isEmpty());
-    const std::tuple<QString, const char*, const char*> cases[] = {
-        {source, "mp3", "no-such-encoder"},
-        {noData, "wav", "pcm_s16le"},
-        {noData, "ac3", "ac3"},
-        {makeCutM4a(folder, QStringLiteral("an eighth.m4a"), 0.125), "flac", "flac"}};
-    for (const auto& [path, ext, encoder] : cases) {
+    const std::tuple<QString, const char*, const char*, const char*, bool, qint64> cases[] = {
+        {source, "mp3", "no-such-encoder", "ended with status", false, 0},
+        {noData, "wav", "pcm_s16le", "holds none", false, 0},
+        {noData, "ac3", "ac3", "holds none", false, 0},
+        {makeCutM4a(folder, "an eighth.m4a", 0.125), "flac", "flac", "holds only 0.5 s", false, 0},
+        {damaged(folder, "jump.ts", 1, {"-af", "asetpts=PTS+gte(T\\,4)*3600/TB"}), "mp3",
+         "libmp3lame", "of the 3612.0 s its header states", true, 0},
+        {damaged(folder, "placeholder.aiff", 1, {}, "COMM", 10, 0x7fffffff), "flac", "flac",
+         "of the 48695.8 s", true, 0},
+        {damaged(folder, "cut.mp3", 0.3, {}), "flac", "flac", "of the 12.0 s", true, 0},
+        {source, "flac", "flac", "the output lost its audio while its tags", false, 40000},
+        {source, "mp3", "libmp3lame", "lost its audio while its tags", false, 30}};
+    for (const auto& [path, ext, encoder, logged, succeeds, bytesTagWriteLeaves] : cases) {
+        SCOPED_TRACE(logged);
+        const LogCapture log;
         auto row = makeRow(path, QLatin1String(ext), QLatin1String(encoder));
+        LSMediaDecoder().dumpMediaStreamInfoWithFileMedia(path, *row->mediaInfo);
         auto op = ConvertOperation::initWithMedia(row);
+        if (bytesTagWriteLeaves > 0)
+            op->setTagWriteFunction([n = bytesTagWriteLeaves](ConvertOperation& job) {
+                QFile::resize(job.strOutFilePath(), n);
+                return MTETagWriteResult::Written;
+            });
         const QString out = TestEnvironment::makeTempFolder(QStringLiteral("badencout"));
         op->setStrOutFilePath(out);
         RecordingDelegate delegate;
         ASSERT_TRUE(runJob(op, delegate));
-        EXPECT_EQ(row->mediaInfo->eumCvtState.load(), LSConvertStateFailed) << ext;
-        EXPECT_EQ(op->iExitCode() == 0, path != source);
-        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
-        EXPECT_DOUBLE_EQ(row->dConvertProgress.load(), QVProgressFailed);
+        EXPECT_EQ(row->mediaInfo->eumCvtState.load() == LSConvertStateSucceeded, succeeds);
+        EXPECT_TRUE(LogCapture::contains(QLatin1String(logged)));
+        EXPECT_NEAR(MediaFixtures::decodedSeconds(op->strOutFilePath()),
+                    succeeds ? MediaFixtures::decodedSeconds(path) : 0.0, 0.1);
+        EXPECT_EQ(QDir(out).entryList(QDir::Files).isEmpty(), !succeeds);
+        EXPECT_DOUBLE_EQ(row->dConvertProgress.load(), succeeds ? 100.0 : QVProgressFailed);
     }
 }
 

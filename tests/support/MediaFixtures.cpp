@@ -138,6 +138,12 @@ bool MediaFixtures::makeSine(const QString& path, double seconds, int sampleRate
     return runFfmpeg(args);
 }
 
+double MediaFixtures::decodedSeconds(const QString& path) {
+    const QStringList args{"-v",    "error", "-i",   path,  "-map", "0:a:0", "-f",
+                           "s16le", "-ar",   "8000", "-ac", "1",    "-"};
+    return double(runProgram(QStringLiteral("ffmpeg"), args, false).output.size()) / 16000.0;
+}
+
 bool MediaFixtures::makeSpeakerTones(const QString& path, double seconds, int sampleRate,
                                      const QString& layout, double amplitude) {
     QStringList tones;

@@ -24,6 +24,8 @@ public:
                                                double* peak = nullptr);
     // Runs ffmpeg with the given arguments (after "-v error -y"); true on exit status 0.
     static bool runFfmpeg(const QStringList& arguments, QString* errorText = nullptr);
+    // Seconds of audio the ffmpeg program decodes of the file; 0 when it decodes none.
+    static double decodedSeconds(const QString& path);
     // ffprobe -show_format -show_streams as JSON; an empty object when it fails.
     static QJsonObject probe(const QString& path);
     // The container's tags of a probe.
