@@ -290,7 +290,7 @@ bool MTEAsfTags::read(MTEAudioFile& handler) {
     if (const QByteArray cover = readCover(tag, handler); !cover.isNull() && !pictureKey.isEmpty())
         handler.dicReadInfo.insert(pictureKey, cover);
     handler.eumID3Version = MTEID3VersionNone;
-    handler.strTagVersion = QStringLiteral("ASF Attributes");
+    handler.strTagVersion = MTEAudioFile::kAsfAttributesVersion;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tags/MTEAudioCreator.h"
 
+#include "tags/MTEId3File.h"
+
 #include "tags/MTEM4AAudioFile.h"
 #include "tags/MTEMpegAudioFile.h"
 #include "tags/MTEOtherAudioFile.h"
@@ -115,13 +117,13 @@ QString MTEAudioCreator::tagVersionOfWrittenFile(const QString& path) {
     case MTEContainer::Mp2:
     case MTEContainer::Wav:
     case MTEContainer::Aiff:
-        return QStringLiteral("ID3 V2.4.0"); // saved as ID3v2.4
+        return MTEAudioFile::id3v2TagVersion(MTEId3File::kWrittenMajorVersion, 0);
     case MTEContainer::Flac:
     case MTEContainer::OggVorbis:
     case MTEContainer::OggOpus:
-        return QStringLiteral("Vorbis Comment");
+        return MTEAudioFile::kVorbisCommentVersion;
     case MTEContainer::Asf:
-        return QStringLiteral("ASF Attributes");
+        return MTEAudioFile::kAsfAttributesVersion;
     case MTEContainer::Mp4:
         return QStringLiteral("");
     case MTEContainer::None:

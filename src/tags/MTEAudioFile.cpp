@@ -327,13 +327,17 @@ void MTEAudioFile::dumpID3V1Info(const TagLib::ID3v1::Tag* tag) {
     store("Track", QString::number(tag->track()));
 }
 
+QString MTEAudioFile::id3v2TagVersion(int majorVersion, int revisionNumber) {
+    return QStringLiteral("ID3 V2.%1.%2").arg(majorVersion).arg(revisionNumber);
+}
+
 void MTEAudioFile::dumpID3V2Info(const TagLib::ID3v2::Tag* tag) {
     if (!tag)
         return;
     majorVersion = int(tag->header()->majorVersion());
     revisionNumber = int(tag->header()->revisionNumber());
     tagSize = int(tag->header()->tagSize());
-    strTagVersion = QStringLiteral("ID3 V2.%1.%2").arg(majorVersion).arg(revisionNumber);
+    strTagVersion = id3v2TagVersion(majorVersion, revisionNumber);
     qCDebug(lcTags, "comments : %s", tag->comment().toCString(false));
 
     for (const QVariant& value : dicMap) {

@@ -59,8 +59,14 @@ public:
     // Logical tag name to the family's key (a table of MTETagKeyMap).
     QVariantMap dicMap;
     QString strMineType = QStringLiteral("image/jpeg");
-    // "ID3 V2.4.0", "ID3 V1.1", "ID3 Unkown", "" (MP4) or "Vorbis Comment" (FLAC).
+    // "ID3 V2.4.0", "ID3 V1.1", "ID3 Unkown", "" (MP4) or one of the texts below.
     QString strTagVersion;
+    // The words strTagVersion holds for each kind of tag a reader finds.
+    static QString id3v2TagVersion(int majorVersion, int revisionNumber);
+    static constexpr QLatin1String kVorbisCommentVersion{"Vorbis Comment"};
+    static constexpr QLatin1String kAsfAttributesVersion{"ASF Attributes"};
+    static constexpr QLatin1String kRiffInfoVersion{"RIFF INFO"};
+    static constexpr QLatin1String kAiffChunksVersion{"AIFF Chunks"};
     // Set when writing into a fresh encode: entries about the encode the file came from
     // (MTETagKeyMap::isStaleInNewEncode), which ffmpeg carries over, are removed as well.
     // A user's own file keeps them.

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr auto kWrittenVersion = TagLib::ID3v2::Version(MTEId3File::kWrittenMajorVersion);
+
 // Text chunks longer than this are no tags worth reading into memory.
 constexpr unsigned kMaxTextChunkBytes = 1 << 20;
 
@@ -155,10 +157,10 @@ bool MTEId3File::save() {
     if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(_file.get())) {
         moveInfoOfNoField(*wav);
         return wav->save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
-                         TagLib::ID3v2::v4);
+                         kWrittenVersion);
     }
     if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(_file.get()))
-        return aiff->save(TagLib::ID3v2::v4);
+        return aiff->save(kWrittenVersion);
     return static_cast<TagLib::MPEG::File*>(_file.get())
-        ->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+        ->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, kWrittenVersion);
 }

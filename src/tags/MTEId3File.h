@@ -32,6 +32,9 @@ public:
     MTEId3File(const MTEId3File&) = delete;
     MTEId3File& operator=(const MTEId3File&) = delete;
 
+    // The ID3v2 version every write saves.
+    static constexpr int kWrittenMajorVersion = 4;
+
     bool isValid() const;
     // The ID3v2 tag; without create, null when the file has none.
     TagLib::ID3v2::Tag* tag(bool create);

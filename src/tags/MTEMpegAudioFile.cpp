@@ -108,14 +108,14 @@ void MTEMpegAudioFile::dumpRiffInfo(const TagLib::RIFF::Info::Tag* info) {
         }
     }
     eumID3Version = MTEID3VersionNone;
-    strTagVersion = QStringLiteral("RIFF INFO");
+    strTagVersion = kRiffInfoVersion;
 }
 
 // An AIFF file's text chunks, read as FFmpeg reads them; several comments are several values.
 void MTEMpegAudioFile::dumpAiffChunks(const QList<std::pair<QByteArray, QString>>& chunks) {
     readAiffChunks(chunks);
     eumID3Version = MTEID3VersionNone;
-    strTagVersion = QStringLiteral("AIFF Chunks");
+    strTagVersion = kAiffChunksVersion;
 }
 
 void MTEMpegAudioFile::readAiffChunks(const QList<std::pair<QByteArray, QString>>& chunks) {

@@ -198,7 +198,7 @@ void readComment(const TagLib::Ogg::XiphComment* comment, const QByteArray& cove
     if (!pictureKey.isEmpty() && !cover.isNull())
         handler.dicReadInfo.insert(pictureKey, cover);
     handler.eumID3Version = MTEID3VersionNone;
-    handler.strTagVersion = QStringLiteral("Vorbis Comment");
+    handler.strTagVersion = MTEAudioFile::kVorbisCommentVersion;
     QSet<QString> texts;
     for (const auto& [name, values] :
          comment ? comment->fieldListMap() : TagLib::Ogg::FieldListMap()) {
