@@ -112,12 +112,10 @@ std::shared_ptr<MTEAudioFile> MTEAudioCreator::makeHandlerOfType(int fileType) {
 }
 
 QString MTEAudioCreator::tagVersionOfWrittenFile(const QString& path) {
-    switch (containerOfPath(path)) {
-    case MTEContainer::Mp3:
-    case MTEContainer::Mp2:
-    case MTEContainer::Wav:
-    case MTEContainer::Aiff:
+    const MTEContainer container = containerOfPath(path);
+    if (holdsId3Tag(container))
         return MTEAudioFile::id3v2TagVersion(MTEId3File::kWrittenMajorVersion, 0);
+    switch (container) {
     case MTEContainer::Flac:
     case MTEContainer::OggVorbis:
     case MTEContainer::OggOpus:
@@ -126,10 +124,9 @@ QString MTEAudioCreator::tagVersionOfWrittenFile(const QString& path) {
         return MTEAudioFile::kAsfAttributesVersion;
     case MTEContainer::Mp4:
         return QStringLiteral("");
-    case MTEContainer::None:
-        break;
+    default:
+        return {};
     }
-    return {};
 }
 
 std::shared_ptr<MTEAudioFile> MTEAudioCreator::creatFileWithPathShouldDump(

@@ -14,3 +14,9 @@ enum class MTEContainer {
     Aiff,      // an ID3v2 chunk
     Mp4,       // MP4 items
 };
+
+// Its tags live in an ID3v2 tag (of the file, or of an ID3 chunk).
+constexpr bool holdsId3Tag(MTEContainer container) {
+    return container == MTEContainer::Mp3 || container == MTEContainer::Mp2 ||
+           container == MTEContainer::Wav || container == MTEContainer::Aiff;
+}

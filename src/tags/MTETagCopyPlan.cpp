@@ -77,15 +77,7 @@ bool MTETagCopyPlan::keepsOutOfFfmpegCopy(const QString& value) const {
 }
 
 bool MTETagCopyPlan::holdsId3() const {
-    switch (output) {
-    case MTEContainer::Mp3:
-    case MTEContainer::Mp2:
-    case MTEContainer::Wav:
-    case MTEContainer::Aiff:
-        return true;
-    default:
-        return false;
-    }
+    return holdsId3Tag(output);
 }
 
 bool MTETagCopyPlan::keepsPrivateFrames() const {

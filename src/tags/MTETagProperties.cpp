@@ -420,8 +420,7 @@ Fields MTETagProperties::unmanagedOf(const MTEAudioFile& source) {
 
 QList<MTEPrivateFrame> MTETagProperties::privateFramesOf(const MTEAudioFile& source) {
     const MTEContainer kind = source.container();
-    if (kind != MTEContainer::Mp3 && kind != MTEContainer::Mp2 && kind != MTEContainer::Wav &&
-        kind != MTEContainer::Aiff)
+    if (!holdsId3Tag(kind))
         return {};
     MTEId3File file(source.strFilePath, kind, false);
     return privateFramesIn(file.tag(false));
